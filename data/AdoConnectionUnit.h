@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+#include <stdexcept>
+
+// A database failure with the server's own text.
+class EDatabaseError : public std::runtime_error {
+public:
+    explicit EDatabaseError(const QString& message)
+        : std::runtime_error(message.toStdString()), message_(message) {}
+    const QString& Message() const { return message_; }
+
+private:
+    QString message_;
+};
+
+// The parts of an OLE DB connection string that pick and open a server.
+struct TConnectionParams {
+    QString server;
+    QString database;
+    QString user;
+    QString password;
+};
+
+TConnectionParams ParseConnectionString(const QString& connectionString);
+
+// Local server names are served by the embedded engine; any other goes to SQL Server over ODBC.
+bool IsEmbeddedServer(const QString& server);
+
+// One database connection opened from an OLE DB connection string. Each object owns its own
+// Qt connection, so closing one never disturbs another.
+class TADOConnection {
+public:
+    TADOConnection();
+    ~TADOConnection();
+    TADOConnection(const TADOConnection&) = delete;
+    TADOConnection& operator=(const TADOConnection&) = delete;
+
+    QString ConnectionString;
+    // Kept for callers that switch it off; no prompt is ever shown.
+    bool LoginPrompt = false;
+
+    // Throws EDatabaseError with the server's message when the connection cannot be opened.
+    void Open();
+    void Close();
+    bool Connected() const;
+    QSqlDatabase Database() const;
+
+    void BeginTrans();
+    void CommitTrans();
+    void RollbackTrans();
+    bool InTransaction() const { return inTransaction_; }
+
+private:
+    QString name_;
+    bool inTransaction_ = false;
+};

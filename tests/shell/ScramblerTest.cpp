@@ -1,0 +1,39 @@
+#include "data/PublicMethodUnit.h"
+#include "shell/StringScrambler.h"
+#include "shell/TextCodec.h"
+
+#include <gtest/gtest.h>
+
+TEST(Scrambler, RoundTripsAndKeepsTheByteLength) {
+    const QString texts[] = {QString(),
+                             QStringLiteral("sa"),
+                             QStringLiteral("Kelvo客户管理"),
+                             QStringLiteral("密码 with blanks "),
+                             QStringLiteral("😀 outside GB2312: \u00e9\u0430"),
+                             QString(QChar(0)) + QStringLiteral("nul"),
+                             QString(5000, QChar(0x4E2D))};
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.left(20).toStdString());
+        const QString scrambled = EncryptText(text);
+        EXPECT_EQ(scrambled.size(), GbByteLength(text));
+        EXPECT_EQ(DecryptText(scrambled), text);
+        if (!text.isEmpty()) {
+            EXPECT_NE(scrambled, text);
+        }
+    }
+}
+
+TEST(Scrambler, OutputDependsOnEveryEarlierByte) {
+    // Same last byte, different first byte: the running key must carry the difference forward.
+    const QByteArray a = scrambler::Apply("ax", scrambler::Direction::Scramble);
+    const QByteArray b = scrambler::Apply("bx", scrambler::Direction::Scramble);
+    EXPECT_NE(a[1], b[1]);
+}
+
+TEST(TextCodec, GbLeftNeverSplitsACharacter) {
+    EXPECT_EQ(GbByteLength(QStringLiteral("中a")), 3);
+    EXPECT_EQ(GbLeft(QStringLiteral("中文abc"), 3), QStringLiteral("中"));
+    EXPECT_EQ(GbLeft(QStringLiteral("中文abc"), 5), QStringLiteral("中文a"));
+    EXPECT_EQ(GbLeft(QStringLiteral("😀x"), 3), QString());
+    EXPECT_EQ(GbLeft(QStringLiteral("😀x"), 4), QStringLiteral("😀"));
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "shell/frmModDialogUnit.h"
+
+class QTextEdit;
+
+class TfrmAbout : public TfrmModDialog {
+    Q_OBJECT
+public:
+    explicit TfrmAbout(QWidget* parent = nullptr);
+
+private:
+    QTextEdit* memo_;
+};

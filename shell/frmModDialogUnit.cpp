@@ -1,0 +1,6 @@
+#include "shell/frmModDialogUnit.h"
+
+TfrmModDialog::TfrmModDialog(QWidget* parent) : TfrmModNormal(parent) {
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "shell/frmModNormalUnit.h"
+
+// Template of the modal dialogs.
+class TfrmModDialog : public TfrmModNormal {
+    Q_OBJECT
+public:
+    explicit TfrmModDialog(QWidget* parent = nullptr);
+};

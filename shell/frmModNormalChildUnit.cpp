@@ -1,0 +1,6 @@
+#include "shell/frmModNormalChildUnit.h"
+
+TfrmModNormalChild::TfrmModNormalChild(QWidget* parent) : TfrmModNormal(parent) {
+    setWindowFlags(Qt::Widget);
+    setAttribute(Qt::WA_DeleteOnClose);
+}

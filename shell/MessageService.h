@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <exception>
+#include <stdexcept>
 #include <type_traits>
 #include <utility>
 
@@ -42,16 +43,28 @@ bool AskMsg(const QString& text);
 // Plain box captioned with the application title.
 void ShowMessage(const QString& text);
 
-// Runs one user action: a silent abort ends it quietly, any other exception shows its text.
-// Every slot and event handler body runs through here, since exceptions must not cross Qt.
-template <class F> void Guard(F&& action) noexcept {
+// A refusal or failure whose text is meant for the user.
+class EKelvoError : public std::runtime_error {
+public:
+    explicit EKelvoError(const QString& message)
+        : std::runtime_error(message.toStdString()), message_(message) {}
+    const QString& Message() const { return message_; }
+
+private:
+    QString message_;
+};
+
+// Runs one user action: a silent abort ends it quietly, any other exception shows its text
+// through `report` (a plain box unless the caller names another). Every slot and event handler
+// body runs through here, since exceptions must not cross Qt.
+template <class F> void Guard(F&& action, void (*report)(const QString&) = &ShowMessage) noexcept {
     try {
         std::forward<F>(action)();
     } catch (const EAbort&) {
     } catch (const std::exception& e) {
-        ShowMessage(QString::fromUtf8(e.what()));
+        report(QString::fromUtf8(e.what()));
     } catch (...) {
-        ShowMessage(QStringLiteral("未知错误"));
+        report(QStringLiteral("未知错误"));
     }
 }
 

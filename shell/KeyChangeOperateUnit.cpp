@@ -88,6 +88,12 @@ bool TKeyChangeOperate::FormKeyDown(TfrmModNormal* form, QWidget* focused, QKeyE
         return true;
     }
 
+    // The calendar moves its day with the arrows; everything else about it follows the rules.
+    const bool arrow =
+        key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down;
+    if (arrow && focused->inherits("TLunarCalendar"))
+        return false;
+
     switch (key) {
     case Qt::Key_Return:
     case Qt::Key_Enter:

@@ -1,0 +1,154 @@
+#pragma once
+
+#include "engine/Instance.h"
+#include "engine/SqliteHandle.h"
+#include "engine/tsql/TsqlTranslator.h"
+
+#include <QHash>
+#include <QList>
+#include <QMetaType>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+// One authenticated connection to an engine instance: a current database, T-SQL batches in,
+// result sets out, SQL Server's transaction counting and error numbers.
+
+namespace kelvo::engine {
+
+struct ResultColumn {
+    QString name;
+    QMetaType::Type type = QMetaType::QString;
+};
+
+// What one statement of a batch gives back: a row set, a count of rows changed, or neither.
+struct StatementResult {
+    bool hasRowSet = false;
+    QList<ResultColumn> columns;
+    std::vector<QVariantList> rows;
+    qint64 rowsAffected = -1;
+    QString message; // an informational line such as "Changed database context to 'x'."
+};
+
+class Session;
+
+// The rows of a SELECT read one at a time, straight from the database. Ends when its rows are
+// read, when it is destroyed, or when its session changes database or closes (then Next
+// throws).
+class Cursor {
+public:
+    ~Cursor();
+    Cursor(const Cursor&) = delete;
+    Cursor& operator=(const Cursor&) = delete;
+
+    const QList<ResultColumn>& Columns() const;
+    // Moves to the next row; false after the last. Throws TsqlError.
+    bool Next();
+    // The row Next moved to; after the end, the last row read.
+    const QVariantList& Row() const;
+
+private:
+    friend class Session;
+    struct State;
+    explicit Cursor(std::unique_ptr<State> state);
+    void Finish();
+    void Abandon();
+
+    std::unique_ptr<State> state_;
+};
+
+class Session {
+public:
+    struct Options {
+        int busyTimeoutMs = kDefaultBusyTimeoutMs;
+    };
+
+    // Connects to the instance a server name stands for. An empty database starts in the
+    // login's default database. Errors: 17 no such instance, 18456 login refused, 4060 database
+    // missing.
+    static std::unique_ptr<Session> Open(const QString& server, const QString& login,
+                                         const QString& password, const QString& database,
+                                         const Options& options);
+    static std::unique_ptr<Session> Open(const QString& server, const QString& login,
+                                         const QString& password, const QString& database = {});
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    using Sink = std::function<void(StatementResult&&)>;
+
+    // Runs one batch (no GO lines). Positional parameters fill the batch's placeholders in
+    // order. Each statement's result reaches the sink as it completes; the first error ends the
+    // batch with a TsqlError.
+    void Execute(const QString& batch, const QVariantList& parameters, const Sink& sink);
+    std::vector<StatementResult> Execute(const QString& batch, const QVariantList& parameters = {});
+    // The same, except that a SELECT that ends the batch is not read: the returned cursor reads
+    // it (null when the batch ends otherwise). Its first row is already read, so that errors in
+    // it surface here.
+    std::shared_ptr<Cursor> ExecuteStreaming(const QString& batch, const QVariantList& parameters,
+                                             const Sink& sink);
+
+    void BeginTransaction();
+    void CommitTransaction();
+    void RollbackTransaction();
+    int TransactionCount() const { return transactionCount_; }
+
+    const QString& CurrentDatabase() const { return current_.name; }
+    const Instance& Server() const { return instance_; }
+    qint64 LastInsertId() const;
+    QStringList UserTables(bool views) const;
+    QList<ResultColumn> TableColumns(const QString& table) const;
+    sqlite3* Handle() const { return handle_.get(); }
+
+private:
+    friend class Cursor;
+    struct Prepared {
+        sqlite3_stmt* stmt = nullptr;
+        QString key;
+    };
+
+    Session(Instance instance, const Options& options);
+
+    void Use(const DatabaseEntry& entry);
+    std::shared_ptr<Cursor> Run(const QString& batch, const QVariantList& parameters,
+                                const Sink& sink, bool stream);
+    sqlite3_stmt* Prepare(const QString& sqlite, const QString& batch, int line);
+    // A statement for a cursor's own use, taken out of the cache while the cursor reads it.
+    Prepared TakeStatement(const QString& sqlite, const QString& batch, int line);
+    void ReturnStatement(const Prepared& prepared);
+    void ClearStatementCache();
+    void AbandonCursors();
+    void BindParameters(sqlite3_stmt* stmt, const TranslatedStatement& statement,
+                        const QVariantList& parameters, qsizetype& nextParameter);
+    std::shared_ptr<Cursor> OpenCursor(const TranslatedStatement& statement, const QString& batch,
+                                       const QVariantList& parameters, qsizetype& nextParameter);
+    StatementResult RunSql(const TranslatedStatement& statement, const QString& batch,
+                           const QVariantList& parameters, qsizetype& nextParameter);
+    void RunStatement(const TranslatedStatement& statement, const QString& batch,
+                      const QVariantList& parameters, qsizetype& nextParameter, const Sink& sink);
+    void RunDdl(const TranslatedStatement& statement, const QString& batch,
+                const QVariantList& parameters, qsizetype& nextParameter, const Sink& sink);
+    void CreateFunction(const TranslatedStatement& statement);
+    void RunProcedure(const TranslatedStatement& statement);
+    void RunDbcc(const TranslatedStatement& statement, const Sink& sink);
+    void BackupLog(const TranslatedStatement& statement);
+    StatementResult CheckPrimaryFile(const TranslatedStatement& statement);
+    StatementResult ShrinkFile(const TranslatedStatement& statement);
+    void WithDatabase(const QString& name,
+                      const std::function<void(sqlite3*, const DatabaseEntry&)>& work);
+    void RequireNoTransaction(const QString& statement, int line) const;
+    void SyncTransactionCount();
+
+    Instance instance_;
+    Options options_;
+    DatabaseEntry current_;
+    HandlePtr handle_;
+    QHash<QString, sqlite3_stmt*> statements_;
+    std::vector<std::weak_ptr<Cursor>> cursors_;
+    int transactionCount_ = 0;
+};
+
+} // namespace kelvo::engine

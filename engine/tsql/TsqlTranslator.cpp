@@ -1,0 +1,153 @@
+#include "engine/tsql/TsqlTranslator.h"
+
+#include "engine/tsql/TsqlEmitter.h"
+#include "engine/tsql/TsqlParser.h"
+
+#include <QHash>
+
+#include <list>
+#include <mutex>
+
+namespace kelvo::engine {
+namespace {
+
+constexpr qsizetype kCacheCapacity = 1024;
+
+using Translation = std::shared_ptr<const std::vector<TranslatedStatement>>;
+
+// Least recently used translations by batch text.
+class TranslationCache {
+public:
+    Translation Find(const QString& batch) {
+        std::lock_guard lock(mutex_);
+        const auto it = entries_.find(batch);
+        if (it == entries_.end())
+            return nullptr;
+        order_.splice(order_.begin(), order_, it->position);
+        return it->translation;
+    }
+
+    void Insert(const QString& batch, Translation translation) {
+        std::lock_guard lock(mutex_);
+        if (entries_.contains(batch))
+            return;
+        order_.push_front(batch);
+        entries_.insert(batch, {std::move(translation), order_.begin()});
+        if (entries_.size() > kCacheCapacity) {
+            entries_.remove(order_.back());
+            order_.pop_back();
+        }
+    }
+
+private:
+    struct Entry {
+        Translation translation;
+        std::list<QString>::iterator position;
+    };
+    std::mutex mutex_;
+    std::list<QString> order_;
+    QHash<QString, Entry> entries_;
+};
+
+bool IsGoLine(QStringView line) {
+    line = line.trimmed();
+    if (line.size() < 2 || line.left(2).compare(QLatin1String("GO"), Qt::CaseInsensitive) != 0)
+        return false;
+    const QStringView rest = line.mid(2).trimmed();
+    return rest.isEmpty() || rest.startsWith(QLatin1String("--"));
+}
+
+// Lexical state carried from one line to the next, so that GO inside a string or a comment
+// does not split.
+struct ScanState {
+    QChar quote;     // ', " or ] while inside a quoted text
+    int comment = 0; // depth of /* */ comments
+
+    bool Normal() const { return quote.isNull() && comment == 0; }
+
+    void Scan(QStringView line) {
+        for (qsizetype i = 0; i < line.size(); ++i) {
+            const QChar c = line[i];
+            const QChar next = i + 1 < line.size() ? line[i + 1] : QChar();
+            if (comment > 0) {
+                if (c == QLatin1Char('*') && next == QLatin1Char('/')) {
+                    --comment;
+                    ++i;
+                } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
+                    ++comment;
+                    ++i;
+                }
+            } else if (!quote.isNull()) {
+                if (c == quote) {
+                    if (next == quote)
+                        ++i;
+                    else
+                        quote = QChar();
+                }
+            } else if (c == QLatin1Char('-') && next == QLatin1Char('-')) {
+                return;
+            } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
+                ++comment;
+                ++i;
+            } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+                quote = c;
+            } else if (c == QLatin1Char('[')) {
+                quote = QLatin1Char(']');
+            }
+        }
+    }
+};
+
+} // namespace
+
+std::vector<TranslatedStatement> TranslateBatch(const QString& batch) {
+    std::vector<TranslatedStatement> result;
+    for (const tsql::Statement& statement : tsql::ParseBatch(batch))
+        result.push_back(tsql::EmitStatement(statement));
+    return result;
+}
+
+std::shared_ptr<const std::vector<TranslatedStatement>> TranslateBatchCached(const QString& batch) {
+    static TranslationCache cache;
+    if (Translation found = cache.Find(batch))
+        return found;
+    Translation translation =
+        std::make_shared<const std::vector<TranslatedStatement>>(TranslateBatch(batch));
+    cache.Insert(batch, translation);
+    return translation;
+}
+
+QStringList SplitBatches(const QString& script) {
+    QStringList batches;
+    QString current;
+    ScanState state;
+    qsizetype pos = 0;
+    auto finish = [&]() {
+        if (!current.trimmed().isEmpty())
+            batches << current;
+        current.clear();
+    };
+    while (pos < script.size()) {
+        qsizetype end = pos;
+        while (end < script.size() && script[end] != QLatin1Char('\r') &&
+               script[end] != QLatin1Char('\n'))
+            ++end;
+        qsizetype next = end;
+        if (next < script.size() && script[next] == QLatin1Char('\r'))
+            ++next;
+        if (next < script.size() && script[next] == QLatin1Char('\n'))
+            ++next;
+        const QStringView line = QStringView(script).mid(pos, end - pos);
+        if (state.Normal() && IsGoLine(line)) {
+            finish();
+        } else {
+            current += QStringView(script).mid(pos, next - pos);
+            state.Scan(line);
+        }
+        pos = next;
+    }
+    finish();
+    return batches;
+}
+
+} // namespace kelvo::engine

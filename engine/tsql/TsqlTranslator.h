@@ -1,0 +1,94 @@
+#pragma once
+
+// T-SQL in, SQLite out. The contract between the front end (lexer, parser, emitter, runtime
+// functions) and the storage side (instances, databases, sessions, driver).
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+struct sqlite3;
+
+namespace kelvo::engine {
+
+// An error with SQL Server's message number, e.g. 102 "Incorrect syntax near 'x'." with its line.
+class TsqlError : public std::runtime_error {
+public:
+    TsqlError(int number, const QString& message, int line = 0)
+        : std::runtime_error(message.toStdString()), number_(number), line_(line),
+          message_(message) {}
+    int Number() const { return number_; }
+    int Line() const { return line_; }
+    const QString& Message() const { return message_; }
+
+private:
+    int number_;
+    int line_;
+    QString message_;
+};
+
+enum class StatementKind {
+    Select, // sqlite holds the query; returns rows
+    Insert, // sqlite holds the statement; objectName the table (also for Update, Delete)
+    Update,
+    Delete,
+    CreateTable,    // sqlite holds CREATE TABLE; objectName the table
+    CreateIndex,    // sqlite holds CREATE INDEX; objectName the index
+    DropTable,      // sqlite holds DROP TABLE; objectName the table
+    CreateFunction, // objectName the function name without owner (e.g. KELVO_Fn_GetPy); native body
+    Begin,          // BEGIN TRAN[SACTION]
+    Commit,         // COMMIT [TRAN[SACTION]]
+    Rollback,       // ROLLBACK [TRAN[SACTION]]
+    Use,            // objectName the database
+    CreateDatabase, // objectName the database
+    DropDatabase,   // objectName the database
+    Exec,           // objectName the procedure (e.g. sp_attach_db); arguments/namedArguments
+    Dbcc,      // objectName the DBCC command upper-cased (CHECKPRIMARYFILE, SHRINKFILE); arguments
+    BackupLog, // objectName the database; options e.g. {"TRUNCATE_ONLY"}
+    SetOption, // SET NOCOUNT ON and the like: accepted, no effect; objectName the option
+               // upper-cased, options {"ON"} or {"OFF"} (IDENTITY_INSERT: {table, "ON"})
+};
+
+struct TranslatedStatement {
+    StatementKind kind = StatementKind::Select;
+    // SQLite text for Select..DropTable. Parameters appear as "?N" (positional, N counting the
+    // statement's "?" from 1 in the order written) or ":name" (named), in the order of
+    // parameterNames; a batch uses one style or the other.
+    QString sqlite;
+    QStringList parameterNames; // one entry per SQLite parameter in order: "?" or ":name"
+    // CreateTable: further SQLite statements to run right after `sqlite`, in order and in the
+    // same transaction (triggers that keep datetime columns in canonical form, identity seed).
+    QStringList sqliteAfter;
+    QString objectName;
+    QList<QVariant> arguments; // literal arguments in order (strings, numbers; N'..' as string;
+                               // a bare name as string)
+    QList<QPair<QString, QVariant>> namedArguments; // EXEC p @name = value: ("name", value)
+    QStringList options;
+    // Select: result column names as SQL Server would report them, when the select list names
+    // every column itself (aliases, unnamed expressions as ""); empty when it holds * or plain
+    // columns, whose SQLite names are the declared names SQL Server reports.
+    QStringList columnNames;
+    int line = 1; // line of the statement's first token within the batch
+};
+
+// Translates one batch (no GO separators) into its statements. Throws TsqlError.
+std::vector<TranslatedStatement> TranslateBatch(const QString& batch);
+
+// The same, cached by batch text; safe to call from several threads.
+std::shared_ptr<const std::vector<TranslatedStatement>> TranslateBatchCached(const QString& batch);
+
+// Splits a script into batches at lines that hold only GO (any letter case).
+QStringList SplitBatches(const QString& script);
+
+// Installs the T-SQL runtime on a SQLite connection: the scalar functions the emitter calls, the
+// text collation "TSQL" (case-insensitive, trailing blanks ignored), the datetime collation
+// "TSQLDATE" (a date-only text equals midnight), LIKE semantics, and strict double-quoted
+// identifiers. Runtime functions fail with SQLite messages "Msg <number>: <SQL Server text>".
+void RegisterTsqlRuntime(sqlite3* db);
+
+} // namespace kelvo::engine

@@ -1,0 +1,239 @@
+#include "EngineFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+using namespace kelvo::engine;
+
+// The statements dbattach sends, with the result shapes it reads by position.
+class DbattachCommandsTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        auto session = Connect();
+        Run(*session,
+            QStringLiteral("CREATE TABLE memo (id int NOT NULL, body varchar(200) NULL)"));
+        Run(*session, QStringLiteral("INSERT INTO memo (id, body) VALUES (1, N'第一条')"));
+        master_ = Connect(QStringLiteral("master"));
+    }
+
+    QString DataFile() const { return InstanceDir() + "/" + database_ + ".mdf"; }
+    QString LogFile() const { return InstanceDir() + "/" + database_ + "_log.ldf"; }
+
+    static QString Quoted(const QString& text) {
+        QString doubled = text;
+        doubled.replace(QLatin1Char('\''), QStringLiteral("''"));
+        return QStringLiteral("N'") + doubled + QLatin1Char('\'');
+    }
+
+    void Detach(const QString& name) {
+        Run(*master_, QStringLiteral("EXEC sp_detach_db @dbname = '%1'").arg(name));
+    }
+
+    QStringList Databases() {
+        QStringList names;
+        const auto results =
+            Run(*master_, QStringLiteral("select *  from sysdatabases ORDER BY name"));
+        for (const QVariantList& row : results.at(0).rows)
+            names << row[0].toString();
+        return names;
+    }
+
+    StatementResult PrimaryFile(const QString& path, int option) {
+        const auto results =
+            Run(*master_,
+                QStringLiteral("dbcc checkprimaryfile (%1,%2) ").arg(Quoted(path)).arg(option));
+        return results.empty() ? StatementResult{} : results[0];
+    }
+
+    QString MemoBody(const QString& database) {
+        auto session = Connect(database);
+        return Run(*session, QStringLiteral("SELECT body FROM memo WHERE id = 1"))[0]
+            .rows[0][0]
+            .toString();
+    }
+
+    std::unique_ptr<Session> master_;
+};
+
+TEST_F(DbattachCommandsTest, DetachLeavesAnEmptyLogAndTheFileTellsWhatItIs) {
+    Detach(database_);
+    EXPECT_FALSE(Databases().contains(database_));
+    ASSERT_TRUE(QFileInfo::exists(DataFile()));
+    ASSERT_TRUE(QFileInfo::exists(LogFile()));
+    EXPECT_EQ(QFileInfo(LogFile()).size(), 0);
+
+    const StatementResult names = PrimaryFile(DataFile(), 2);
+    ASSERT_EQ(names.columns.size(), 2);
+    EXPECT_EQ(names.columns[0].name, QStringLiteral("property"));
+    EXPECT_EQ(names.columns[1].name, QStringLiteral("value"));
+    ASSERT_FALSE(names.rows.empty());
+    EXPECT_EQ(names.rows[0][1].toString(), database_);
+
+    const StatementResult files = PrimaryFile(DataFile(), 3);
+    ASSERT_EQ(files.columns.size(), 4);
+    EXPECT_EQ(files.columns[3].name, QStringLiteral("filename"));
+    ASSERT_EQ(files.rows.size(), 2u);
+    EXPECT_EQ(files.rows[0][3].toString(), DataFile());
+    EXPECT_EQ(files.rows[1][3].toString(), LogFile());
+    EXPECT_EQ(files.rows[0][1].toInt(), 1);
+    EXPECT_EQ(files.rows[1][1].toInt(), 2);
+}
+
+TEST_F(DbattachCommandsTest, AttachAgainUnderAnyNameKeepsTheData) {
+    Detach(database_);
+    const QString renamed = database_ + "_again";
+    Run(*master_, QStringLiteral("sp_attach_db  %1, %2, %3")
+                      .arg(Quoted(renamed), Quoted(DataFile()), Quoted(LogFile())));
+    EXPECT_TRUE(Databases().contains(renamed));
+    EXPECT_EQ(MemoBody(renamed), QStringLiteral("第一条"));
+    EXPECT_EQ(PrimaryFile(DataFile(), 2).rows[0][1].toString(), renamed);
+
+    // The name is taken now; so is the file.
+    try {
+        master_->Execute(QStringLiteral("sp_attach_db  %1, %2, %3")
+                             .arg(Quoted(renamed), Quoted(DataFile()), Quoted(LogFile())));
+        ADD_FAILURE() << "attached twice";
+    } catch (const TsqlError& error) {
+        EXPECT_EQ(error.Number(), 1801);
+        EXPECT_EQ(error.Message(), QStringLiteral("Database '%1' already exists.").arg(renamed));
+    }
+    EXPECT_EQ(ErrorOf(*master_, QStringLiteral("sp_attach_db  N'other', %1, %2")
+                                    .arg(Quoted(DataFile()), Quoted(LogFile()))),
+              5120);
+}
+
+TEST_F(DbattachCommandsTest, AttachRefusesMissingFiles) {
+    Detach(database_);
+    struct Case {
+        QString data;
+        QString log;
+    };
+    const Case cases[] = {
+        {InstanceDir() + "/missing.mdf", LogFile()},
+        {DataFile(), InstanceDir() + "/missing_log.ldf"},
+    };
+    for (const Case& c : cases) {
+        try {
+            master_->Execute(
+                QStringLiteral("sp_attach_db  N'x', %1, %2").arg(Quoted(c.data), Quoted(c.log)));
+            ADD_FAILURE() << "attached " << c.data.toStdString();
+        } catch (const TsqlError& error) {
+            EXPECT_EQ(error.Number(), 5120);
+            EXPECT_TRUE(error.Message().contains(QStringLiteral("missing")));
+        }
+    }
+    EXPECT_FALSE(Databases().contains(QStringLiteral("x")));
+    EXPECT_EQ(ErrorOf(*master_, QStringLiteral("dbcc checkprimaryfile (N'%1',2) ")
+                                    .arg(InstanceDir() + "/missing.mdf")),
+              5120);
+    EXPECT_EQ(
+        ErrorOf(*master_, QStringLiteral("dbcc checkprimaryfile (%1,2) ").arg(Quoted(LogFile()))),
+        5172);
+}
+
+TEST_F(DbattachCommandsTest, AttachWithoutLogBuildsAnEmptyLogBesideTheData) {
+    Detach(database_);
+    // The files move to a folder whose name holds a quote and a blank.
+    const QString folder = InstanceDir() + "/moved o'neil";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString data = folder + "/" + database_ + ".mdf";
+    ASSERT_TRUE(QFile::rename(DataFile(), data));
+    ASSERT_TRUE(QFile::remove(LogFile()));
+
+    // The data file still records where its files were.
+    EXPECT_EQ(PrimaryFile(data, 3).rows[1][3].toString(), LogFile());
+
+    const QString name = database_ + "_nolog";
+    Run(*master_, QStringLiteral("sp_attach_single_file_db  %1,'%2 '")
+                      .arg(name, QString(data).replace("'", "''")));
+    const QString log = folder + "/" + database_ + "_log.ldf";
+    EXPECT_TRUE(QFileInfo::exists(log));
+    EXPECT_EQ(MemoBody(name), QStringLiteral("第一条"));
+    auto session = Connect(name);
+    const auto files = Run(*session, QStringLiteral("select fileid, filename from sysfiles"));
+    ASSERT_EQ(files[0].rows.size(), 2u);
+    EXPECT_EQ(files[0].rows[0][1].toString(), data);
+    EXPECT_EQ(files[0].rows[1][1].toString(), log);
+}
+
+TEST_F(DbattachCommandsTest, AttachWithoutLogNeverOverwritesALogThatHoldsData) {
+    {
+        auto session = Connect();
+        Run(*session, QStringLiteral("INSERT INTO memo (id, body) VALUES (2, 'x')"));
+    }
+    Detach(database_);
+    QFile stray(LogFile());
+    ASSERT_TRUE(stray.open(QIODevice::WriteOnly));
+    stray.write("still needed");
+    stray.close();
+    EXPECT_EQ(
+        ErrorOf(*master_, QStringLiteral("sp_attach_single_file_db  x,'%1 '").arg(DataFile())),
+        5170);
+    QFile check(LogFile());
+    ASSERT_TRUE(check.open(QIODevice::ReadOnly));
+    EXPECT_EQ(check.readAll(), QByteArray("still needed"));
+}
+
+TEST_F(DbattachCommandsTest, DetachRefusesADatabaseInUse) {
+    auto user = Connect();
+    EXPECT_EQ(ErrorOf(*master_, QStringLiteral("EXEC sp_detach_db @dbname = '%1'").arg(database_)),
+              3703);
+    EXPECT_EQ(ErrorOf(*user, QStringLiteral("EXEC sp_detach_db @dbname = '%1'").arg(database_)),
+              3703);
+    EXPECT_EQ(ErrorOf(*master_, QStringLiteral("EXEC sp_detach_db @dbname = 'master'")), 3708);
+    user.reset();
+    Detach(database_);
+}
+
+TEST_F(DbattachCommandsTest, TruncateAndShrinkTheLogAndTheDataFile) {
+    auto session = Connect();
+    Run(*session, QStringLiteral("CREATE TABLE filler (id int NOT NULL, pad varchar(1000) NULL)"));
+    session->BeginTransaction();
+    const QString pad(900, QLatin1Char('x'));
+    for (int i = 0; i < 2000; ++i)
+        Run(*session, QStringLiteral("INSERT INTO filler (id, pad) VALUES (?, ?)"), {i, pad});
+    session->CommitTransaction();
+    Run(*session, QStringLiteral("DELETE FROM filler"));
+    ASSERT_GT(QFileInfo(LogFile()).size(), 0);
+
+    const auto logName =
+        Run(*session, QStringLiteral("SELECT name FROM sysfiles WHERE(fileid= 2)"));
+    Run(*session, QStringLiteral("BACKUP LOG %1 WITH TRUNCATE_ONLY DBCC SHRINKFILE (%2)")
+                      .arg(database_, logName[0].rows[0][0].toString()));
+    EXPECT_EQ(QFileInfo(LogFile()).size(), 0);
+
+    const qint64 before = QFileInfo(DataFile()).size();
+    const auto dataName =
+        Run(*session, QStringLiteral("SELECT name FROM sysfiles WHERE(fileid= 1)"));
+    const auto shrink =
+        Run(*session, QStringLiteral("BACKUP LOG %1 WITH TRUNCATE_ONLY DBCC SHRINKFILE (%2)")
+                          .arg(database_, dataName[0].rows[0][0].toString()));
+    EXPECT_LT(QFileInfo(DataFile()).size(), before / 4);
+    EXPECT_EQ(QFileInfo(LogFile()).size(), 0);
+    ASSERT_EQ(shrink.size(), 1u);
+    ASSERT_EQ(shrink[0].columns.size(), 6);
+    EXPECT_EQ(shrink[0].columns[0].name, QStringLiteral("DbId"));
+    EXPECT_EQ(MemoBody(database_), QStringLiteral("第一条"));
+
+    const auto sizes = Run(*session, QStringLiteral("SELECT size FROM sysfiles WHERE fileid = 1"));
+    EXPECT_EQ(sizes[0].rows[0][0].toLongLong(), (QFileInfo(DataFile()).size() + 8191) / 8192);
+}
+
+TEST_F(DbattachCommandsTest, PathsLoseTrailingBlanks) {
+    Detach(database_);
+    const StatementResult names = PrimaryFile(DataFile() + "  ", 2);
+    ASSERT_FALSE(names.rows.empty());
+    EXPECT_EQ(names.rows[0][1].toString(), database_);
+    Run(*master_, QStringLiteral("sp_attach_db  %1, %2, %3")
+                      .arg(Quoted(database_), Quoted(DataFile() + " "), Quoted(LogFile() + "   ")));
+    EXPECT_TRUE(Databases().contains(database_));
+}
+
+TEST_F(DbattachCommandsTest, ADatabaseWhoseDataFileVanishedCanLeaveTheCatalog) {
+    ASSERT_TRUE(QFile::remove(DataFile()));
+    EXPECT_EQ(ErrorOf(*master_, QStringLiteral("USE [%1]").arg(database_)), 5120);
+    Detach(database_);
+    EXPECT_FALSE(Databases().contains(database_));
+}

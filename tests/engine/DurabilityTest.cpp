@@ -1,0 +1,99 @@
+#include "EngineFixture.h"
+
+#include <QProcess>
+
+#include <sqlite3.h>
+
+#include <map>
+
+using namespace kelvo::engine;
+
+// Other processes against the same database: killed in the middle of work, or writing at once.
+class DurabilityTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        auto session = Connect();
+        Run(*session, QStringLiteral("CREATE TABLE t (batch int NOT NULL, n int NOT NULL)"));
+    }
+
+    std::unique_ptr<QProcess> StartChild(const QStringList& arguments) {
+        auto child = std::make_unique<QProcess>();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("KELVO_TEST_PASSWORD"), QString::fromUtf8(kSaPassword));
+        child->setProcessEnvironment(environment);
+        child->start(QStringLiteral(ENGINE_TEST_CHILD),
+                     QStringList{arguments[0], Server(), database_} + arguments.mid(1));
+        EXPECT_TRUE(child->waitForStarted());
+        return child;
+    }
+
+    // Rows per batch, read through a fresh connection.
+    std::map<int, int> Batches() {
+        auto session = Connect();
+        std::map<int, int> rows;
+        const auto results =
+            Run(*session, QStringLiteral("SELECT batch, count(*) FROM t GROUP BY batch"));
+        for (const QVariantList& row : results.at(0).rows)
+            rows[row[0].toInt()] = row[1].toInt();
+        char* error = nullptr;
+        std::string check;
+        sqlite3_exec(
+            session->Handle(), "PRAGMA main.integrity_check",
+            [](void* out, int, char** values, char**) {
+                *static_cast<std::string*>(out) += values[0];
+                return 0;
+            },
+            &check, &error);
+        sqlite3_free(error);
+        EXPECT_EQ(check, "ok");
+        return rows;
+    }
+};
+
+TEST_F(DurabilityTest, KilledInsideATransactionLeavesNothingOfIt) {
+    auto child = StartChild({QStringLiteral("hold")});
+    ASSERT_TRUE(child->waitForReadyRead(30000));
+    ASSERT_EQ(child->readLine().trimmed(), QByteArray("ready"));
+    child->kill();
+    child->waitForFinished();
+    EXPECT_TRUE(Batches().empty());
+    // The database takes writes again at once: the dead writer's lock went with it.
+    auto session = Connect();
+    Run(*session, QStringLiteral("INSERT INTO t (batch, n) VALUES (0, 0)"));
+}
+
+TEST_F(DurabilityTest, KilledBetweenCommitsKeepsEveryCommittedBatchWhole) {
+    auto child = StartChild({QStringLiteral("commit")});
+    QByteArray output;
+    int last = 0;
+    while (last < 15 && child->waitForReadyRead(30000)) {
+        output += child->readAll();
+        last = output.trimmed().split('\n').last().toInt();
+    }
+    child->kill();
+    child->waitForFinished();
+    output += child->readAll();
+    last = output.trimmed().split('\n').last().toInt();
+    ASSERT_GE(last, 15);
+
+    const std::map<int, int> batches = Batches();
+    for (int batch = 1; batch <= last; ++batch)
+        EXPECT_TRUE(batches.count(batch)) << "committed batch " << batch << " lost";
+    for (const auto& [batch, rows] : batches)
+        EXPECT_EQ(rows, 20) << "batch " << batch << " is partial";
+}
+
+TEST_F(DurabilityTest, TwoProcessesWriteAtOnce) {
+    constexpr int kRows = 200;
+    auto first = StartChild({QStringLiteral("write"), QStringLiteral("1"), QString::number(kRows)});
+    auto second =
+        StartChild({QStringLiteral("write"), QStringLiteral("2"), QString::number(kRows)});
+    for (QProcess* child : {first.get(), second.get()}) {
+        ASSERT_TRUE(child->waitForFinished(120000));
+        EXPECT_EQ(child->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(child->exitCode(), 0) << child->readAllStandardError().toStdString();
+    }
+    const std::map<int, int> batches = Batches();
+    EXPECT_EQ(batches, (std::map<int, int>{{1, kRows}, {2, kRows}}));
+}

@@ -1,0 +1,343 @@
+#include "engine/tsql/ServerClock.h"
+#include "tests/engine/tsql/TsqlTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <sqlite3.h>
+
+namespace kelvo::engine::test {
+namespace {
+
+// SQL Server's answers: the first value of the first row as text, "NULL" for NULL.
+struct Answer {
+    const char* tsql;
+    const char* expected;
+};
+
+QString Render(const QVariant& value) {
+    if (!value.isValid() || value.isNull())
+        return QStringLiteral("NULL");
+    if (value.typeId() == QMetaType::Double)
+        return QString::number(value.toDouble(), 'g', 15);
+    return value.toString();
+}
+
+class TsqlSemantics : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetServerNow(QDateTime(QDate(2024, 3, 15), QTime(10, 20, 30, 123)));
+        db_.Run(QStringLiteral(
+            "CREATE TABLE t (id int IDENTITY(1,1), cName varchar(20), cDigits varchar(10), "
+            "iNum int, mAmount money, dWhen datetime)\r\n"
+            "INSERT INTO t (cName, cDigits, iNum, mAmount, dWhen) "
+            "VALUES ('abc', '5', 10, 12.5, '2024-03-15')\r\n"
+            "INSERT INTO t (cName, cDigits, iNum, mAmount, dWhen) "
+            "VALUES ('ABD', 'x', NULL, NULL, '20240315 10:00')\r\n"
+            "INSERT INTO t (cName, cDigits, iNum, mAmount, dWhen) "
+            "VALUES (N'Ａbc ', NULL, 3, 1.25, '2024-03-14 23:59:59.997')"));
+    }
+    void TearDown() override { SetServerNow(std::nullopt); }
+
+    void Expect(const std::vector<Answer>& answers) {
+        for (const Answer& answer : answers) {
+            const QString tsql = QString::fromUtf8(answer.tsql);
+            try {
+                EXPECT_EQ(Render(db_.Value(tsql)), QString::fromUtf8(answer.expected))
+                    << answer.tsql;
+            } catch (const TsqlError& error) {
+                ADD_FAILURE() << answer.tsql << ": " << error.what();
+            }
+        }
+    }
+
+    TsqlDatabase db_{false};
+};
+
+TEST_F(TsqlSemantics, PlusConcatenatesTextAndAddsNumbers) {
+    Expect({
+        {"SELECT 'a' + 'b'", "ab"},
+        {"SELECT N'中' + N'文'", "中文"},
+        {"SELECT 1 + '2'", "3"},
+        {"SELECT '1' + 2", "3"},
+        {"SELECT 1.5 + '2'", "3.5"},
+        {"SELECT NULL + 'x'", "NULL"},
+        {"SELECT 'x' + NULL", "NULL"},
+        {"SELECT cName + cDigits FROM t WHERE id = 1", "abc5"},
+        {"SELECT iNum + cDigits FROM t WHERE id = 1", "15"},
+        {"SELECT iNum + cDigits FROM t WHERE id = 2", "NULL"},
+        {"SELECT cName + CHAR(13) + CHAR(10) + 'x' FROM t WHERE id = 1", "abc\r\nx"},
+        {"SELECT ISNULL(CAST(NULL AS int), '7') + 1", "8"},
+        {"SELECT ISNULL(MAX(SUBSTRING(cName, 7, 3)), 0) + 1 FROM t WHERE 1 = 0", "1"},
+        {"SELECT RIGHT(CAST((ISNULL(MAX(SUBSTRING(cDigits, 1, 1)), 0) + 1) + 1000 AS "
+         "VARCHAR(4)), 3) FROM t WHERE id = 1",
+         "006"},
+        {"SELECT 7 / 2", "3"},
+        {"SELECT 7.0 / 2", "3.5"},
+        {"SELECT 7 % 3", "1"},
+    });
+}
+
+TEST_F(TsqlSemantics, IsNullTakesTheTypeOfItsFirstArgument) {
+    Expect({
+        {"SELECT ISNULL(CAST(NULL AS varchar(2)), 'abcdef')", "ab"},
+        {"SELECT ISNULL(NULL, 5)", "5"},
+        {"SELECT ISNULL(iNum, 0) FROM t WHERE id = 2", "0"},
+        {"SELECT '[' + ISNULL(CONVERT(CHAR(10), NULL, 120), '') + ']'", "[          ]"},
+        {"SELECT ISNULL(CONVERT(VARCHAR(10), NULL, 120), '')", ""},
+    });
+}
+
+TEST_F(TsqlSemantics, ConversionsPadTruncateAndMarkOverflow) {
+    Expect({
+        {"SELECT '[' + CAST('ab' AS char(5)) + ']'", "[ab   ]"},
+        {"SELECT CAST('abcdef' AS varchar(3))", "abc"},
+        {"SELECT CAST(12345 AS varchar(4))", "*"},
+        {"SELECT CAST(1001 AS varchar(4))", "1001"},
+        {"SELECT CAST(2.7 AS int)", "2"},
+        {"SELECT CONVERT(int, ' 42 ')", "42"},
+        {"SELECT CAST(12.345 AS decimal(5,2))", "12.35"},
+        {"SELECT CONVERT(varchar(20), CAST(1234.5 AS money))", "1234.50"},
+        {"SELECT CAST(mAmount AS varchar(10)) FROM t WHERE id = 3", "1.25"},
+        {"SELECT CAST('2024-03-01 10:20:30.001' AS datetime)", "2024-03-01 10:20:30.000"},
+        {"SELECT CONVERT(datetime, '20240301')", "2024-03-01 00:00:00.000"},
+        {"SELECT CAST('2024-03-15 10:20:29.998' AS smalldatetime)", "2024-03-15 10:20:00.000"},
+    });
+}
+
+TEST_F(TsqlSemantics, DatesFollowTheServerClockAndStyles) {
+    Expect({
+        {"SELECT GETDATE()", "2024-03-15 10:20:30.123"},
+        {"SELECT CONVERT(VARCHAR(12), GETDATE(), 112)", "20240315"},
+        {"SELECT CONVERT(varchar(19), GETDATE(), 120)", "2024-03-15 10:20:30"},
+        {"SELECT CONVERT(varchar, GETDATE(), 23)", "2024-03-15"},
+        {"SELECT CONVERT(char(10), DATEADD(day, -30, GETDATE()), 120)", "2024-02-14"},
+        {"SELECT CONVERT(varchar(30), GETDATE())", "Mar 15 2024 10:20AM"},
+        {"SELECT DATEDIFF(day, '2024-03-14 23:59:59', GETDATE())", "1"},
+        {"SELECT DATEDIFF(dd, GETDATE(), '2024-03-20')", "5"},
+        {"SELECT DATEDIFF(d, '2024-03-16', GETDATE())", "-1"},
+        {"SELECT DATEDIFF(DAY, dWhen, GETDATE()) FROM t WHERE id = 3", "1"},
+        {"SELECT DATEDIFF(month, '2024-01-31', '2024-02-01')", "1"},
+        {"SELECT DATEDIFF(mm, '2024-02-01', '2024-02-29')", "0"},
+        {"SELECT DATEDIFF(year, '2023-12-31', '2024-01-01')", "1"},
+        {"SELECT DATEADD(day, 1, '2024-02-28')", "2024-02-29 00:00:00.000"},
+        {"SELECT DATEADD(month, 1, '2024-01-31')", "2024-02-29 00:00:00.000"},
+        {"SELECT DATEADD(year, -1, '2024-02-29')", "2023-02-28 00:00:00.000"},
+        {"SELECT YEAR(GETDATE()) * 10000 + MONTH(GETDATE()) * 100 + DAY(GETDATE())", "20240315"},
+    });
+}
+
+TEST_F(TsqlSemantics, DatetimeColumnsHoldCanonicalTextAndCompareAsDates) {
+    Expect({
+        {"SELECT dWhen FROM t WHERE id = 2", "2024-03-15 10:00:00.000"},
+        {"SELECT COUNT(*) FROM t WHERE dWhen = '2024-03-15'", "1"},
+        {"SELECT COUNT(*) FROM t WHERE dWhen = '20240315'", "1"},
+        {"SELECT COUNT(*) FROM t WHERE dWhen >= '2024-03-15'", "2"},
+        {"SELECT COUNT(*) FROM t WHERE dWhen <= '2024-03-15'", "2"},
+        {"SELECT COUNT(*) FROM t WHERE dWhen > '2024-03-15'", "1"},
+        {"SELECT COUNT(*) FROM t WHERE dWhen BETWEEN '2024-03-14' AND '2024-03-15'", "2"},
+        {"SELECT COUNT(*) FROM t WHERE GETDATE() > '2024-03-15'", "3"},
+    });
+    db_.Run(QStringLiteral("UPDATE t SET dWhen = '2024-03-16 08:00:00' WHERE id = 1"));
+    Expect({{"SELECT dWhen FROM t WHERE id = 1", "2024-03-16 08:00:00.000"}});
+}
+
+TEST_F(TsqlSemantics, StringFunctions) {
+    Expect({
+        {"SELECT SUBSTRING('abcdef', 2, 3)", "bcd"},
+        {"SELECT SUBSTRING('abc', 0, 2)", "a"},
+        {"SELECT SUBSTRING(N'中文字符', 2, 2)", "文字"},
+        {"SELECT SUBSTRING('abc', 5, 2)", ""},
+        {"SELECT RIGHT('1006', 3)", "006"},
+        {"SELECT LEFT('abc', 5)", "abc"},
+        {"SELECT LEN('ab  ')", "2"},
+        {"SELECT LEN(N'中文 ')", "2"},
+        {"SELECT LEN(cName) FROM t WHERE id = 3", "3"},
+        {"SELECT CHAR(65)", "A"},
+        {"SELECT '|' + LTRIM('  a ') + '|'", "|a |"},
+        {"SELECT '|' + RTRIM('  a ') + '|'", "|  a|"},
+        {"SELECT UPPER(N'abcａ')", "ABCＡ"},
+        {"SELECT LOWER('ABC')", "abc"},
+        {"SELECT REPLACE('aBcabc', 'b', 'x')", "axcaxc"},
+        {"SELECT CHARINDEX('C', 'abcabc')", "3"},
+        {"SELECT CHARINDEX('c', 'abcabc', 4)", "6"},
+        {"SELECT CHARINDEX('z', 'abc')", "0"},
+        {"SELECT ABS(-2)", "2"},
+        {"SELECT ROUND(2.567, 2)", "2.57"},
+        {"SELECT ROUND(1234, -2)", "1200"},
+        {"SELECT ROUND(-2.5, 0)", "-3"},
+    });
+}
+
+TEST_F(TsqlSemantics, TextComparesWithoutCaseAndTrailingBlanks) {
+    Expect({
+        {"SELECT CASE WHEN 'abc' = 'ABC  ' THEN 1 ELSE 0 END", "1"},
+        {"SELECT CASE WHEN 'abc' < 'ABD' THEN 1 ELSE 0 END", "1"},
+        {"SELECT CASE WHEN N'ａ' = N'Ａ' THEN 1 ELSE 0 END", "1"},
+        {"SELECT COUNT(*) FROM t WHERE cName = 'ABC'", "1"},
+        {"SELECT COUNT(*) FROM t WHERE cName = N'ａBC'", "1"},
+        {"SELECT COUNT(*) FROM t WHERE UPPER(cName) = 'abd'", "1"},
+        {"SELECT MIN(cName) FROM t", "abc"},
+        {"SELECT TOP 1 cName FROM t ORDER BY cName DESC", "Ａbc "},
+        {"SELECT COUNT(DISTINCT cName) FROM (SELECT 'a' cName UNION ALL SELECT 'A ') x", "1"},
+    });
+}
+
+TEST_F(TsqlSemantics, LikeMatchesSqlServerPatterns) {
+    Expect({
+        {"SELECT CASE WHEN 'Abc' LIKE 'a%' THEN 1 ELSE 0 END", "1"},
+        {"SELECT CASE WHEN 'ab ' LIKE 'ab' THEN 1 ELSE 0 END", "0"},
+        {"SELECT CASE WHEN '5%' LIKE '5[%]' THEN 1 ELSE 0 END", "1"},
+        {"SELECT CASE WHEN 'b' LIKE '[^a]' THEN 1 ELSE 0 END", "1"},
+        {"SELECT CASE WHEN 'B' LIKE '[a-c]' THEN 1 ELSE 0 END", "1"},
+        {"SELECT CASE WHEN 'd' LIKE '[a-c]' THEN 1 ELSE 0 END", "0"},
+        {"SELECT CASE WHEN '10%' LIKE '10!%' ESCAPE '!' THEN 1 ELSE 0 END", "1"},
+        {"SELECT CASE WHEN N'北京公司' LIKE N'%京%' THEN 1 ELSE 0 END", "1"},
+        {"SELECT CASE WHEN NULL LIKE '%' THEN 1 ELSE 0 END", "0"},
+        {"SELECT COUNT(*) FROM t WHERE cName LIKE 'ab_'", "2"},
+        {"SELECT COUNT(*) FROM t WHERE cName LIKE '%c'", "1"},
+        {"SELECT COUNT(*) FROM t WHERE cName NOT LIKE '%c'", "2"},
+    });
+}
+
+TEST_F(TsqlSemantics, InAndExistsKeepNullRules) {
+    Expect({
+        {"SELECT CASE WHEN 1 IN (1, NULL) THEN 1 ELSE 0 END", "1"},
+        {"SELECT CASE WHEN 2 NOT IN (1, NULL) THEN 1 ELSE 0 END", "0"},
+        {"SELECT CASE WHEN NOT (2 IN (1, NULL)) THEN 1 ELSE 0 END", "0"},
+        {"SELECT COUNT(*) FROM t WHERE iNum IN (SELECT iNum FROM t)", "2"},
+        {"SELECT COUNT(*) FROM t WHERE 5 NOT IN (SELECT iNum FROM t)", "0"},
+        {"SELECT COUNT(*) FROM t WHERE 5 NOT IN (SELECT iNum FROM t WHERE iNum IS NOT NULL)", "3"},
+        {"SELECT CASE WHEN EXISTS (SELECT * FROM t WHERE cName = 'abd') THEN 1 ELSE 0 END", "1"},
+        {"SELECT COUNT(*) FROM t a WHERE NOT EXISTS (SELECT 1 FROM t b WHERE b.iNum > a.iNum)",
+         "2"},
+    });
+}
+
+TEST_F(TsqlSemantics, AggregatesAndCase) {
+    Expect({
+        {"SELECT COUNT(*) FROM t", "3"},
+        {"SELECT COUNT(iNum) FROM t", "2"},
+        {"SELECT AVG(iNum) FROM t", "6"},
+        {"SELECT AVG(mAmount) FROM t", "6.875"},
+        {"SELECT SUM(mAmount) FROM t", "13.75"},
+        {"SELECT MAX(iNum) FROM t", "10"},
+        {"SELECT MAX(id) FROM t", "3"},
+        {"SELECT CASE iNum WHEN 10 THEN 'ten' ELSE 'other' END FROM t WHERE id = 1", "ten"},
+        {"SELECT CASE WHEN iNum IS NULL THEN 'none' WHEN iNum > 5 THEN 'big' END FROM t "
+         "WHERE id = 2",
+         "none"},
+        {"SELECT cDigits, COUNT(*) FROM t GROUP BY cDigits HAVING COUNT(*) = 1 "
+         "ORDER BY cDigits DESC",
+         "x"},
+    });
+}
+
+TEST_F(TsqlSemantics, UserFunctionCallsReachTheNativeFunction) {
+    EXPECT_EQ(db_.Value(QStringLiteral("SELECT dbo.KELVO_Fn_GetPy(N'北京甲')")).toString(),
+              QStringLiteral("BJJ"));
+    EXPECT_EQ(db_.Value(QStringLiteral("SELECT [dbo].[Kelvo_Fn_GetPy](N'上海')")).toString(),
+              QStringLiteral("SH"));
+}
+
+TEST_F(TsqlSemantics, ParametersPassThrough) {
+    EXPECT_EQ(
+        db_.Value(QStringLiteral("SELECT :a + :b"), {QStringLiteral("x"), QStringLiteral("y")})
+            .toString(),
+        QStringLiteral("xy"));
+    EXPECT_EQ(db_.Value(QStringLiteral("SELECT :a + :a"), {QStringLiteral("x")}).toString(),
+              QStringLiteral("xx"));
+    // TOP comes first in the text but last in SQLite's; positional numbers keep the order.
+    EXPECT_EQ(
+        db_.Value(QStringLiteral("SELECT TOP (?) cName FROM t WHERE iNum > ? ORDER BY id"), {1, 5})
+            .toString(),
+        QStringLiteral("abc"));
+    const auto named = TranslateBatch(QStringLiteral("UPDATE t SET cName = :n WHERE id = :id "
+                                                     "OR iNum = :id"));
+    EXPECT_EQ(named[0].parameterNames, (QStringList{QStringLiteral(":n"), QStringLiteral(":id")}));
+    const auto positional = TranslateBatch(QStringLiteral("SELECT ? + ?"));
+    EXPECT_EQ(positional[0].parameterNames,
+              (QStringList{QStringLiteral("?"), QStringLiteral("?")}));
+}
+
+TEST_F(TsqlSemantics, IdentityColumnsNumberFromTheirSeed) {
+    db_.Run(QStringLiteral("CREATE TABLE s (AutoId int IDENTITY(100,1) PRIMARY KEY, cName "
+                           "varchar(10) NOT NULL)\r\n"
+                           "INSERT INTO s (cName) VALUES ('a')\r\nINSERT INTO s (cName) VALUES "
+                           "('b')"));
+    EXPECT_EQ(db_.Value(QStringLiteral("SELECT MAX(AutoId) FROM s")).toInt(), 101);
+    EXPECT_EQ(db_.Value(QStringLiteral("SELECT SCOPE_IDENTITY()")).toInt(), 101);
+}
+
+struct Failure {
+    const char* tsql;
+    int number;
+    const char* message;
+};
+
+TEST_F(TsqlSemantics, RuntimeErrorsCarrySqlServerNumbers) {
+    const Failure failures[] = {
+        {"SELECT 'x' + 1", 245,
+         "Conversion failed when converting the varchar value 'x' to data type int."},
+        {"SELECT 1 + cDigits FROM t WHERE id = 2", 245,
+         "Conversion failed when converting the varchar value 'x' to data type int."},
+        {"SELECT CAST('1.5' AS int)", 245,
+         "Conversion failed when converting the varchar value '1.5' to data type int."},
+        {"SELECT 1 / 0", 8134, "Divide by zero error encountered."},
+        {"SELECT iNum / (iNum - 10) FROM t WHERE id = 1", 8134,
+         "Divide by zero error encountered."},
+        {"SELECT CAST('2024-13-01' AS datetime)", 241,
+         "Conversion failed when converting date and/or time from character string."},
+        {"INSERT INTO t (dWhen) VALUES ('not a date')", 241,
+         "Conversion failed when converting date and/or time from character string."},
+        {"SELECT SUBSTRING('abc', 1, -1)", 537,
+         "Invalid length parameter passed to the substring function."},
+        {"SELECT LEFT('abc', -1)", 536, "Invalid length parameter passed to the left function."},
+        {"SELECT CONVERT(varchar, GETDATE(), 7777)", 281,
+         "7777 is not a valid style number when converting from datetime to a character "
+         "string."},
+        {"SELECT CAST(300 AS tinyint)", 8115,
+         "Arithmetic overflow error converting expression to data type tinyint."},
+        {"SELECT 'a' - 'b'", 8117, "Operand data type varchar is invalid for subtract operator."},
+        {"SELECT 1 WHERE 'a' LIKE 'a' ESCAPE 'xy'", 506,
+         "The invalid escape character \"xy\" was specified in a LIKE predicate."},
+    };
+    for (const Failure& failure : failures) {
+        try {
+            db_.Run(QString::fromUtf8(failure.tsql));
+            ADD_FAILURE() << failure.tsql << " did not fail";
+        } catch (const TsqlError& error) {
+            EXPECT_EQ(error.Number(), failure.number) << failure.tsql;
+            EXPECT_EQ(error.Message(), QString::fromUtf8(failure.message)) << failure.tsql;
+        }
+    }
+    // A failed insert leaves nothing behind.
+    EXPECT_EQ(db_.Value(QStringLiteral("SELECT COUNT(*) FROM t")).toInt(), 3);
+}
+
+TEST(ServerClock, SetServerNowStopsAndRestoresTheClock) {
+    const QDateTime fixed(QDate(2001, 2, 3), QTime(4, 5, 6, 7));
+    SetServerNow(fixed);
+    EXPECT_EQ(ServerNow(), fixed);
+    SetServerNow(std::nullopt);
+    EXPECT_LE(qAbs(ServerNow().secsTo(QDateTime::currentDateTime())), 5);
+}
+
+TEST(ServerClock, EnvironmentStopsTheClockForAProcess) {
+    QProcess probe;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("KELVO_ENGINE_NOW"),
+                       QStringLiteral("2023-07-01 08:09:10.500"));
+    probe.setProcessEnvironment(environment);
+    probe.start(QStringLiteral(TSQL_CLOCK_PROBE), {});
+    ASSERT_TRUE(probe.waitForFinished(60000));
+    EXPECT_EQ(probe.exitCode(), 0);
+    EXPECT_EQ(QString::fromLatin1(probe.readAllStandardOutput()).trimmed(),
+              QStringLiteral("2023-07-01 08:09:10.500"));
+}
+
+} // namespace
+} // namespace kelvo::engine::test

@@ -1,0 +1,230 @@
+#include "tests/engine/tsql/TsqlTestSupport.h"
+
+#include <sqlite3.h>
+
+#include <QHash>
+#include <QRegularExpression>
+
+namespace kelvo::engine::test {
+namespace {
+
+const char* const kSchema = R"sql(
+CREATE TABLE [dbo].[Bs_Customer] (
+    [AutoId] int IDENTITY(1,1) NOT NULL,
+    [cCusCode] varchar(20) NOT NULL,
+    [cCusFullName] nvarchar(200) NULL, [cCusName] nvarchar(100) NULL,
+    [cCusMemo] nvarchar(4000) NULL, [cCreatePsn] varchar(30) NULL,
+    [dCreateDate] datetime NOT NULL CONSTRAINT DF_Bs_Customer_dCreateDate DEFAULT (getdate()),
+    [mForcastMoney] money NULL, [cForcastMonth] varchar(7) NULL,
+    [cCusState] nvarchar(20) NULL, [cCusGrade] nvarchar(20) NULL,
+    cCusAddRessMx nvarchar(200), cCusMainPerson nvarchar(50), cMainPersonZw nvarchar(50),
+    cCusPhone varchar(50), cCusMobile varchar(50), cCusFax varchar(50), cCusEmail varchar(100),
+    cEntType nvarchar(50), cCreaName nvarchar(50), cLastName nvarchar(50),
+    cXsCusStatus nvarchar(50), cSourcePerson nvarchar(50), cUserStatus nvarchar(50),
+    iFzSalerId int, cFzSalerName nvarchar(50), iTelStaffId int, cTelStaffName nvarchar(50),
+    iFwZrId int, cFwZrName nvarchar(50), iFwJyId int, cFwJyName nvarchar(50),
+    cGradeName nvarchar(50), cTelGrade nvarchar(50), cFwGradeName nvarchar(50),
+    cIndustryCode varchar(20), cIndustryName nvarchar(50),
+    CONSTRAINT [PK_Bs_Customer] PRIMARY KEY CLUSTERED ([AutoId]) ON [PRIMARY],
+    CONSTRAINT [UQ_Bs_Customer] UNIQUE NONCLUSTERED ([cCusCode])
+) ON [PRIMARY]
+GO
+CREATE TABLE CRM_BusinessOpportunity (
+    AutoId int IDENTITY(1,1) PRIMARY KEY, cBusOppCode varchar(20) NOT NULL UNIQUE,
+    cCusCode varchar(20) NOT NULL, cBusOppState nvarchar(20), cBusOppType nvarchar(20),
+    mForcastMoney money, cForcastMonth varchar(7), cBusOppMemo nvarchar(4000),
+    cForcastTypeName nvarchar(20), cCreatePsnCode varchar(30), dEditDate datetime)
+CREATE INDEX IX_BusOpp_Cus ON CRM_BusinessOpportunity (cCusCode)
+CREATE TABLE Bs_User (cUserCode varchar(30) NOT NULL PRIMARY KEY, cUserName nvarchar(50),
+    cPwd varchar(200), cRoleName varchar(20))
+CREATE TABLE Bs_UserCustomer (cUserCode varchar(30) NOT NULL, cCusCode varchar(20) NOT NULL,
+    CONSTRAINT UQ_UserCustomer UNIQUE (cUserCode, cCusCode))
+CREATE TABLE BS_UserPower (cUserCode varchar(30) NOT NULL, cPowerCode varchar(20) NOT NULL)
+CREATE TABLE CRM_CustomerMemo (AutoId int IDENTITY(1,1) PRIMARY KEY,
+    cCusCode varchar(20) NOT NULL, cCusMemoTitle nvarchar(100), cCusMemo ntext,
+    cCreatePsn varchar(30), dCreateDate datetime NOT NULL DEFAULT (getdate()),
+    cPlanMemoAutoId varchar(20))
+CREATE NONCLUSTERED INDEX IX_Memo_Cus ON CRM_CustomerMemo (cCusCode, dCreateDate DESC)
+CREATE TABLE CRM_PlanMemo (AutoId int IDENTITY(1,1) PRIMARY KEY,
+    cPlanCode varchar(20) NOT NULL UNIQUE, cCusCode varchar(20) NOT NULL, dPlanDate datetime,
+    cPlanTitle nvarchar(100), cPlanMemo nvarchar(2000), cCreatePsn varchar(30),
+    bFinished bit NOT NULL DEFAULT (0), cFinishPsn varchar(30), dFinishDate datetime,
+    cFinishMemo nvarchar(2000), dCreateDate datetime NOT NULL DEFAULT (getdate()))
+CREATE INDEX IX_Plan_Psn ON CRM_PlanMemo (cCreatePsn, dPlanDate)
+GO
+CREATE FUNCTION dbo.KELVO_Fn_GetPy (@str nvarchar(4000))
+RETURNS nvarchar(4000)
+AS
+BEGIN
+    RETURN CASE WHEN @str IS NULL THEN NULL ELSE @str END
+END
+GO
+)sql";
+
+// Pinyin initials of the few characters the tests use.
+void Pinyin(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    static const QHash<QChar, QChar> initials = {
+        {QChar(0x5317), QLatin1Char('B')}, // 北
+        {QChar(0x4eac), QLatin1Char('J')}, // 京
+        {QChar(0x7532), QLatin1Char('J')}, // 甲
+        {QChar(0x4e0a), QLatin1Char('S')}, // 上
+        {QChar(0x6d77), QLatin1Char('H')}, // 海
+        {QChar(0x4e59), QLatin1Char('Y')}, // 乙
+    };
+    QString text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])));
+    for (QChar& c : text)
+        c = initials.value(c, c);
+    const QByteArray utf8 = text.toUtf8();
+    sqlite3_result_text(ctx, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+}
+
+TsqlError ErrorOf(sqlite3* db, int line) {
+    const QString message = QString::fromUtf8(sqlite3_errmsg(db));
+    static const QRegularExpression numbered(QStringLiteral("^Msg (\\d+): (.*)$"),
+                                             QRegularExpression::DotMatchesEverythingOption);
+    if (const auto match = numbered.match(message); match.hasMatch())
+        return TsqlError(match.captured(1).toInt(), match.captured(2), line);
+    return TsqlError(0, message, line);
+}
+
+void Bind(sqlite3_stmt* stmt, int index, const QVariant& value) {
+    if (value.isNull()) {
+        sqlite3_bind_null(stmt, index);
+    } else if (value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong) {
+        sqlite3_bind_int64(stmt, index, value.toLongLong());
+    } else if (value.typeId() == QMetaType::Double) {
+        sqlite3_bind_double(stmt, index, value.toDouble());
+    } else {
+        const QByteArray text = value.toString().toUtf8();
+        sqlite3_bind_text(stmt, index, text.constData(), static_cast<int>(text.size()),
+                          SQLITE_TRANSIENT);
+    }
+}
+
+QVariant Column(sqlite3_stmt* stmt, int column) {
+    switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_INTEGER:
+        return QVariant(static_cast<qlonglong>(sqlite3_column_int64(stmt, column)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(stmt, column));
+    case SQLITE_NULL:
+        return QVariant();
+    default:
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)),
+                                 sqlite3_column_bytes(stmt, column));
+    }
+}
+
+} // namespace
+
+TsqlDatabase::TsqlDatabase(bool withSchema) {
+    sqlite3_open(":memory:", &db_);
+    RegisterTsqlRuntime(db_);
+    sqlite3_create_function_v2(db_, "udf_kelvo_fn_getpy", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                               nullptr, Pinyin, nullptr, nullptr, nullptr);
+    if (withSchema)
+        RunScript(QString::fromUtf8(kSchema));
+}
+
+TsqlDatabase::~TsqlDatabase() {
+    sqlite3_close(db_);
+}
+
+QVariantList ResultSet::Column(const QString& name) const {
+    qsizetype index = -1;
+    for (qsizetype i = 0; i < columns.size() && index < 0; ++i) {
+        if (columns[i].compare(name, Qt::CaseInsensitive) == 0)
+            index = i;
+    }
+    QVariantList values;
+    for (const QVariantList& row : rows)
+        values << (index < 0 ? QVariant() : row.value(index));
+    return values;
+}
+
+ResultSet TsqlDatabase::Run(const QString& batch, const QVariantList& values) {
+    ResultSet rows;
+    qsizetype next = 0;
+    for (const TranslatedStatement& statement : TranslateBatch(batch)) {
+        QStringList texts;
+        if (!statement.sqlite.isEmpty())
+            texts << statement.sqlite;
+        texts << statement.sqliteAfter;
+        for (const QString& text : texts) {
+            sqlite3_stmt* stmt = nullptr;
+            const QByteArray utf8 = text.toUtf8();
+            if (sqlite3_prepare_v2(db_, utf8.constData(), static_cast<int>(utf8.size()), &stmt,
+                                   nullptr) != SQLITE_OK)
+                throw ErrorOf(db_, statement.line);
+            const int count = sqlite3_bind_parameter_count(stmt);
+            for (int i = 1; i <= count && text == statement.sqlite; ++i)
+                Bind(stmt, i, values.value(next++));
+            ResultSet result;
+            for (int c = 0; c < sqlite3_column_count(stmt); ++c)
+                result.columns << QString::fromUtf8(sqlite3_column_name(stmt, c));
+            int rc;
+            while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+                QVariantList row;
+                for (int c = 0; c < sqlite3_column_count(stmt); ++c)
+                    row << Column(stmt, c);
+                result.rows.push_back(row);
+            }
+            if (rc != SQLITE_DONE) {
+                const TsqlError error = ErrorOf(db_, statement.line);
+                sqlite3_finalize(stmt);
+                throw error;
+            }
+            if (sqlite3_column_count(stmt) > 0)
+                rows = std::move(result);
+            sqlite3_finalize(stmt);
+        }
+    }
+    return rows;
+}
+
+QVariant TsqlDatabase::Value(const QString& batch, const QVariantList& values) {
+    const ResultSet result = Run(batch, values);
+    return result.rows.empty() || result.rows.front().isEmpty() ? QVariant()
+                                                                : result.rows.front().front();
+}
+
+void TsqlDatabase::RunSqlite(const QString& sql) {
+    char* message = nullptr;
+    if (sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
+        const QString text = QString::fromUtf8(message);
+        sqlite3_free(message);
+        throw TsqlError(0, text);
+    }
+}
+
+void TsqlDatabase::RunScript(const QString& script) {
+    for (const QString& batch : SplitBatches(script))
+        Run(batch);
+}
+
+QString AssembleStatement(const QString& select, const QStringList& whereParts,
+                          const QString& order) {
+    QString where;
+    for (const QString& part : whereParts) {
+        if (!part.trimmed().isEmpty())
+            where += QLatin1Char('\r') + part;
+    }
+    QString text = select;
+    if (!where.trimmed().isEmpty())
+        text += QLatin1String("\rwhere (1=1)\r") + where;
+    if (!order.trimmed().isEmpty())
+        text += QLatin1String("\rOrder by \r") + order;
+    return text;
+}
+
+QStringList DefaultWhereParts() {
+    return {QStringLiteral("and ("),     QStringLiteral("(1=1)"),     QStringLiteral("and (1=1)"),
+            QStringLiteral("and (1=1)"), QStringLiteral("and (1=1)"), QStringLiteral("and (1=1)"),
+            QStringLiteral("and (1=1)"), QStringLiteral("and (1=1)"), QStringLiteral(")")};
+}
+
+} // namespace kelvo::engine::test

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "engine/tsql/TsqlTranslator.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <ostream>
+#include <vector>
+
+struct sqlite3;
+
+// Readable values in test failures.
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+inline void PrintTo(const QVariant& value, std::ostream* out) {
+    *out << (value.isNull() ? std::string("NULL") : value.toString().toStdString());
+}
+
+namespace kelvo::engine::test {
+
+struct ResultSet {
+    QStringList columns;
+    std::vector<QVariantList> rows;
+
+    // The values of one column (any letter case), top to bottom.
+    QVariantList Column(const QString& name) const;
+};
+
+// An in-memory SQLite connection with the T-SQL runtime, the system's tables (few rows) and a
+// stand-in for the pinyin function that knows a handful of characters.
+class TsqlDatabase {
+public:
+    explicit TsqlDatabase(bool withSchema = true);
+    ~TsqlDatabase();
+    TsqlDatabase(const TsqlDatabase&) = delete;
+    TsqlDatabase& operator=(const TsqlDatabase&) = delete;
+
+    // Translates and runs a batch; values fill the parameters of each statement in the order
+    // of its parameterNames. Returns the rows of the last statement that gave rows. Errors,
+    // from the translator or the runtime ("Msg <n>: <text>"), come as TsqlError.
+    ResultSet Run(const QString& batch, const QVariantList& values = {});
+    // First column of the first row; an invalid QVariant when there is no row.
+    QVariant Value(const QString& batch, const QVariantList& values = {});
+    // Runs the batches of a script split at GO lines.
+    void RunScript(const QString& script);
+    // SQLite directly, for what T-SQL has no words for (attaching a catalog).
+    void RunSqlite(const QString& sql);
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+// The query wrapper's statement: the select text, "\rwhere (1=1)\r" and each non-empty where
+// part after a CR, then "\rOrder by \r" and the order when there is one.
+QString AssembleStatement(const QString& select, const QStringList& whereParts,
+                          const QString& order);
+// The nine where parts as a reset wrapper holds them.
+QStringList DefaultWhereParts();
+
+} // namespace kelvo::engine::test

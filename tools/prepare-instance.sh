@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# Prepares what kelvocrm needs on this machine, once:
+#   - the default engine instance, with a random sa password;
+#   - the kelvocrm database from data/kelvocrm.sql and the demo data of data/kelvocrm-demo.sql,
+#     its users' passwords random too;
+#   - kelvocrm's stored connection settings;
+#   - a file beside the instance, readable only by its owner, with those passwords.
+# A later run finds everything in place, changes nothing and prints the logins again.
+#
+#   tools/prepare-instance.sh <build dir>
+set -euo pipefail
+
+build=${1:?usage: prepare-instance.sh <build dir>}
+root="$(cd "$(dirname "$(readlink -f "$0")")/.." && pwd)"
+kelvosql="$build/tools/kelvosql"
+store_settings="$build/shell/kelvo-store-settings"
+[ -x "$kelvosql" ] || { echo "prepare-instance: $kelvosql is not built" >&2; exit 1; }
+
+data_home=${XDG_DATA_HOME:-}
+[[ "$data_home" == /* ]] || data_home="$HOME/.local/share"
+config_home=${XDG_CONFIG_HOME:-}
+[[ "$config_home" == /* ]] || config_home="$HOME/.config"
+instance_dir=${KELVO_INSTANCE_DIR:-$data_home/kelvo/instances/default}
+login_file="$instance_dir.login"
+registry_file="$config_home/kelvo/registry.ini"
+# With KELVO_INSTANCE_DIR the stored server names the directory itself, so that kelvocrm finds
+# the instance without that variable.
+if [ -n "${KELVO_INSTANCE_DIR:-}" ]; then server="$instance_dir"; else server="(local)"; fi
+
+umask 077
+
+random_password() {
+    local password=""
+    while [ ${#password} -lt 16 ]; do
+        password+=$(head -c 24 /dev/urandom | base64 | tr -dc 'A-Za-z0-9')
+    done
+    printf '%s' "${password:0:16}"
+}
+
+stored() { sed -n "s/^$1=//p" "$login_file" 2>/dev/null | head -n 1; }
+
+sql() { SQLCMDPASSWORD="$sa_password" "$kelvosql" -S "$server" -U sa "$@"; }
+
+changed=0
+if [ ! -f "$instance_dir/master.mdf" ]; then
+    sa_password=$(random_password)
+    printf '%s\n' "$sa_password" | "$kelvosql" --create-instance -S "$server" >/dev/null
+    {
+        echo "# Logins of the kelvocrm demo installation. Keep this file to yourself."
+        echo "sa-password=$sa_password"
+    } >"$login_file"
+    chmod 600 "$login_file"
+    changed=1
+else
+    sa_password=$(stored sa-password)
+    if [ -z "$sa_password" ]; then
+        echo "prepare-instance: the instance in $instance_dir exists but $login_file with its sa" \
+             "password does not; nothing was changed." >&2
+        exit 1
+    fi
+fi
+
+exists=$(sql -h -1 -W -Q "SET NOCOUNT ON SELECT count(*) FROM master..sysdatabases WHERE name = 'kelvocrm'")
+if [ "$exists" != "1" ]; then
+    sql -b -Q "CREATE DATABASE kelvocrm" >/dev/null
+    declare -A passwords hashes
+    for user in admin tiavesk liuyang; do
+        passwords[$user]=$(random_password)
+        hashes[$user]=$(printf '%s\n' "${passwords[$user]}" | "$kelvosql" --hash-password)
+    done
+    if ! sql -d kelvocrm -b -i "$root/data/kelvocrm.sql" >/dev/null ||
+       ! sql -d kelvocrm -b -i "$root/data/kelvocrm-demo.sql" \
+             -v "ADMIN_PWD_HASH=${hashes[admin]}" "USER1_PWD_HASH=${hashes[tiavesk]}" \
+                "USER2_PWD_HASH=${hashes[liuyang]}" >/dev/null; then
+        # A half-loaded database would be taken for a ready one next time.
+        sql -Q "DROP DATABASE kelvocrm" >/dev/null || true
+        echo "prepare-instance: loading the kelvocrm database failed; nothing of it was kept." >&2
+        exit 1
+    fi
+    sed -i '/^[a-z]*-user-password=/d' "$login_file"
+    for user in admin tiavesk liuyang; do
+        echo "$user-user-password=${passwords[$user]}" >>"$login_file"
+    done
+    changed=1
+fi
+
+if [ "$changed" = 1 ] || [ ! -f "$registry_file" ]; then
+    if [ -x "$store_settings" ]; then
+        printf '%s\n' "$sa_password" |
+            "$store_settings" --server "$server" --database kelvocrm --user sa
+    else
+        echo "prepare-instance: $store_settings is not built; kelvocrm will ask for the server" \
+             "settings (server $server, database kelvocrm, login sa, password in $login_file)." >&2
+    fi
+fi
+
+echo "kelvocrm logins (also in $login_file):"
+for user in admin tiavesk liuyang; do
+    password=$(stored "$user-user-password")
+    if [ -n "$password" ]; then echo "  user code $user, password $password"; fi
+done

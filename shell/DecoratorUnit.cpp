@@ -1,11 +1,11 @@
 #include "shell/DecoratorUnit.h"
 
+#include "data/DBGridEhUnit.h"
+
 #include <QFrame>
 #include <QStatusBar>
-#include <QTableView>
 #include <QTextEdit>
 #include <QToolBar>
-#include <QVariant>
 
 namespace {
 
@@ -13,12 +13,6 @@ void SetPointSize(QWidget* widget, int points) {
     QFont font = widget->font();
     font.setPointSize(points);
     widget->setFont(font);
-}
-
-// Grid settings go through properties, so that any grid class that declares them takes them.
-void SetIfDeclared(QObject* object, const char* name, const QVariant& value) {
-    if (object->metaObject()->indexOfProperty(name) >= 0)
-        object->setProperty(name, value);
 }
 
 } // namespace
@@ -32,12 +26,13 @@ void DecorateForm(QWidget* window) {
         if (frame->metaObject() == &QFrame::staticMetaObject)
             frame->setFrameShape(QFrame::NoFrame);
     }
-    for (QTableView* grid : window->findChildren<QTableView*>()) {
-        SetIfDeclared(grid, "FixedColor", 16772071);
-        SetIfDeclared(grid, "Flat", true);
-        SetIfDeclared(grid, "UseMultiTitle", true);
-        SetIfDeclared(grid, "HasRowNO", true);
-        SetIfDeclared(grid, "RowHeight", 20);
+    for (TDBGridEh* grid : window->findChildren<TDBGridEh*>()) {
+        grid->SetCtl3D(false);
+        grid->SetFixedColor(16772071);
+        grid->SetFlat(true);
+        grid->SetUseMultiTitle(true);
+        grid->SetHasRowNO(true);
+        grid->SetRowHeight(20);
     }
     for (QTextEdit* edit : window->findChildren<QTextEdit*>()) {
         SetPointSize(edit, 10);

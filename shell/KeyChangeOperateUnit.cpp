@@ -1,5 +1,6 @@
 #include "shell/KeyChangeOperateUnit.h"
 
+#include "data/DBGridEhUnit.h"
 #include "shell/frmModNormalUnit.h"
 
 #include <QAbstractButton>
@@ -25,7 +26,9 @@ void SendKey(QWidget* target, int key) {
 }
 
 void GridEnter(QTableView* grid) {
-    const bool readOnly = grid->editTriggers() == QAbstractItemView::NoEditTriggers;
+    const auto dataGrid = qobject_cast<TDBGridEh*>(grid);
+    const bool readOnly =
+        dataGrid ? dataGrid->ReadOnly() : grid->editTriggers() == QAbstractItemView::NoEditTriggers;
     if (!readOnly) {
         SendKey(grid, Qt::Key_Tab);
         return;

@@ -1,5 +1,6 @@
 #include "shell/frmModNormalUnit.h"
 
+#include "data/DBGridEhOperateUnit.h"
 #include "shell/DecoratorUnit.h"
 #include "shell/GobalVariableAppUnit.h"
 #include "shell/KeyChangeOperateUnit.h"
@@ -50,6 +51,7 @@ void TfrmModNormal::showEvent(QShowEvent* event) {
         DecorateForm(this);
         InitFormShow();
         CreateOperateObjects();
+        RestoreGridLayouts(GetFormKey(), this);
     });
 }
 
@@ -57,7 +59,11 @@ void TfrmModNormal::ReleaseForm() {
     if (released_)
         return;
     released_ = true;
-    Guard([this] { FreeOperateObjects(); });
+    Guard([this] {
+        SaveGridLayouts(GetFormKey(), this);
+        SaveHiddenColumns(GetFormKey(), this);
+        FreeOperateObjects();
+    });
     if (keyHandler_) {
         qApp->removeEventFilter(this);
         keyHandler_.reset();

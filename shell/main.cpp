@@ -1,16 +1,26 @@
+#include "engine/QKelvoDriver.h"
 #include "shell/GobalVariableAppUnit.h"
-#include "shell/MessageService.h"
+#include "shell/RunApplicationUnit.h"
+#include "shell/frmMainUnit.h"
 
 #include <QApplication>
-#include <QLabel>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("Kelvo客户管理系统"));
-    TGobalVariableApp globals;
-    GobalVariable = &globals;
-    QLabel window(QStringLiteral("Kelvo客户管理系统"));
-    window.resize(480, 200);
-    window.show();
+    kelvo::engine::RegisterQtDriver();
+
+    auto runner = std::make_unique<TRunApplication>();
+    // The globals live until the process ends; the windows read them to the last moment.
+    GobalVariable = new TGobalVariableApp();
+    if (!runner->Run()) {
+        runner.reset();
+        delete GobalVariable;
+        GobalVariable = nullptr;
+        return 0;
+    }
+    auto mainWindow = new TfrmMain();
+    mainWindow->setAttribute(Qt::WA_DeleteOnClose);
+    mainWindow->show();
     return QApplication::exec();
 }

@@ -1,0 +1,48 @@
+#include "shell/RunApplicationUnit.h"
+
+#include "shell/GobalVariableAppUnit.h"
+#include "shell/frmLoginUnit.h"
+#include "shell/frmServerSetUnit.h"
+
+TRunApplication::TRunApplication() = default;
+
+TRunApplication::~TRunApplication() = default;
+
+bool TRunApplication::TestConnection() {
+    try {
+        TADOConnection connection;
+        connection.LoginPrompt = false;
+        connection.ConnectionString = GobalVariable->MasterConnectionString;
+        connection.Open();
+        GobalVariable->ConnectOK = true;
+    } catch (const std::exception&) {
+        GobalVariable->ConnectOK = false;
+    }
+    return GobalVariable->ConnectOK;
+}
+
+void TRunApplication::CreateServerSetForm() {
+    serverSetForm_ = std::make_unique<TfrmServerSet>();
+}
+
+void TRunApplication::CreateLoginForm() {
+    loginForm_ = std::make_unique<TfrmLogin>();
+}
+
+bool TRunApplication::ShowServerSet() {
+    CreateServerSetForm();
+    serverSetForm_->exec();
+    const bool accepted = serverSetForm_->Accepted;
+    serverSetForm_.reset();
+    return accepted;
+}
+
+bool TRunApplication::ShowLogin() {
+    CreateLoginForm();
+    GobalVariable->IsFirstLogin = true;
+    loginForm_->exec();
+    GobalVariable->IsFirstLogin = false;
+    GobalVariable->ConnectOK = loginForm_->LoginOK;
+    loginForm_.reset();
+    return GobalVariable->ConnectOK;
+}

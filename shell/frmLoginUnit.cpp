@@ -1,0 +1,93 @@
+#include "shell/frmLoginUnit.h"
+
+#include "data/PublicMethodUnit.h"
+#include "shell/ClickableLabelUnit.h"
+#include "shell/GobalVariableAppUnit.h"
+#include "shell/MessageService.h"
+#include "shell/frmLoginLogicUnit.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+TfrmLogin::TfrmLogin(QWidget* parent) : TfrmModLogin(parent) {
+    setObjectName(QStringLiteral("frmLogin"));
+    GuardedConnect(btnOk, &QPushButton::clicked, this, [this] { btnOkClick(); });
+    GuardedConnect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
+    GuardedConnect(lblCompany, &TClickableLabel::clicked, this, [this] { lblCompanyClick(); });
+}
+
+TfrmLogin::~TfrmLogin() = default;
+
+void TfrmLogin::InitFormShow() {
+    edtServer->setEnabled(false);
+    edtPwd->setEchoMode(QLineEdit::Password);
+    dtpLoginDate->setDate(QDate::currentDate());
+    if (GobalVariable->IsFirstLogin) {
+        setWindowTitle(QStringLiteral("登录 "));
+        btnCancel->setText(QStringLiteral("退出"));
+    } else {
+        setWindowTitle(QStringLiteral("重新") + QStringLiteral("登录 "));
+        btnCancel->setText(QStringLiteral("取消"));
+    }
+    lblVerson->setText(QStringLiteral("版本") + GetVersionText());
+    cmbUser->setFocus();
+}
+
+void TfrmLogin::CreateOperateObjects() {
+    logic_ = std::make_unique<TfrmLoginLogic>();
+    logic_->LoadRemembered();
+    edtServer->setText(logic_->Server);
+    cmbUser->setEditText(QString());
+    edtPwd->clear();
+    cmbDataBase->setEditText(QStringLiteral("kelvocrm"));
+}
+
+void TfrmLogin::FreeOperateObjects() {
+    if (!logic_)
+        return;
+    logic_->SaveRemembered();
+    logic_.reset();
+}
+
+void TfrmLogin::btnOkClick() {
+    Guard(
+        [this] {
+            if (cmbUser->currentText().trimmed().isEmpty()) {
+                ShowMessage(QStringLiteral("操作员不能为空"));
+                return;
+            }
+            if (!logic_)
+                return;
+            logic_->SetServer(edtServer->text().trimmed());
+            logic_->SetDataBase(cmbDataBase->currentText().trimmed());
+            logic_->SetUserCode(cmbUser->currentText().trimmed());
+            logic_->SetPassword(edtPwd->text().trimmed());
+            logic_->SetLoginDate(QDateTime(dtpLoginDate->date(), QTime(0, 0)));
+            if (logic_->CheckPassword()) {
+                LoginOK = true;
+                logic_->CommitLogin();
+                accept();
+                return;
+            }
+            LoginOK = false;
+            ShowMsg(QStringLiteral("密码输入错误，请重新输入"));
+            edtPwd->setFocus();
+        },
+        &ShowMsg);
+}
+
+void TfrmLogin::btnCancelClick() {
+    LoginOK = false;
+    reject();
+}
+
+void TfrmLogin::lblCompanyClick() {
+    ++CompanyClicks;
+    const bool show = CompanyClicks % 3 == 0;
+    lblServer->setVisible(show);
+    edtServer->setVisible(show);
+    btnChangeServer->setVisible(show);
+}

@@ -1,0 +1,339 @@
+#include "data/PublicMethodUnit.h"
+#include "shell/GobalVariableAppUnit.h"
+#include "shell/PasswordHashUnit.h"
+#include "shell/RegistryUnit.h"
+#include "shell/RunApplicationUnit.h"
+#include "shell/frmLoginLogicUnit.h"
+#include "shell/frmLoginUnit.h"
+#include "shell/frmMainUnit.h"
+#include "shell/frmServerSetUnit.h"
+#include "users/frmPasswordChangeUnit.h"
+
+#include "tests/support/MessageRecorder.h"
+#include "tests/support/ModalDriver.h"
+#include "tests/support/TempEngineDatabase.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+const QString AdminPassword = QStringLiteral("Adm1n-pw");
+const QString UserPassword = QStringLiteral("us3r-pw");
+
+template <class T = QWidget> T* Child(QWidget* parent, const char* name) {
+    T* child = parent->findChild<T*>(QLatin1String(name));
+    EXPECT_NE(child, nullptr) << name;
+    return child;
+}
+
+void Click(QWidget* parent, const char* name) {
+    QTest::mouseClick(Child<QWidget>(parent, name), Qt::LeftButton);
+}
+
+void Type(QWidget* parent, const char* name, const QString& text) {
+    if (auto combo = parent->findChild<QComboBox*>(QLatin1String(name)))
+        combo->setEditText(text);
+    else
+        Child<QLineEdit>(parent, name)->setText(text);
+}
+
+// The database the run command leaves: its settings stored, an administrator and two users.
+class ShellTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        db_.AddUser(QStringLiteral("admin"), QStringLiteral("管理员"), AdminPassword,
+                    QStringLiteral("ADMIN "));
+        db_.AddUser(QStringLiteral("liu"), QStringLiteral("刘洋"), UserPassword,
+                    QStringLiteral("user"));
+        db_.AddUser(QStringLiteral("wang"), QStringLiteral("王芳"), UserPassword,
+                    QStringLiteral("user"));
+        db_.GrantPower(QStringLiteral("wang"), QStringLiteral("XT"));
+        db_.GrantPower(QStringLiteral("wang"), QStringLiteral("Hlp"));
+        db_.StoreSettings();
+        GobalVariable = new TGobalVariableApp();
+    }
+    void TearDown() override {
+        delete GobalVariable;
+        GobalVariable = nullptr;
+    }
+
+    // Logs in through the dialog; returns whether it succeeded.
+    bool LogIn(const QString& code, const QString& password) {
+        TfrmLogin login;
+        login.show();
+        Type(&login, "cmbUser", code);
+        Type(&login, "edtPwd", password);
+        Click(&login, "btnOk");
+        return login.LoginOK;
+    }
+
+    TTempEngineDatabase db_;
+    TMessageRecorder recorder_;
+};
+
+} // namespace
+
+TEST(StartUp, WithoutSettingsTheServerSettingsComeFirstAndQuittingEndsTheRun) {
+    TTempSettings settings;
+    TMessageRecorder recorder;
+    GobalVariable = new TGobalVariableApp();
+    QString first;
+    OnNextModal([&](QWidget* dialog) {
+        first = dialog->metaObject()->className();
+        Click(dialog, "btnClose");
+    });
+    TRunApplication runner;
+    EXPECT_FALSE(runner.Run());
+    EXPECT_EQ(first, QStringLiteral("TfrmServerSet"));
+    EXPECT_FALSE(GobalVariable->ConnectOK);
+    delete GobalVariable;
+    GobalVariable = nullptr;
+}
+
+TEST_F(ShellTest, WithStoredSettingsTheLoginComesFirstAsAFirstLogin) {
+    QString first, caption, cancel;
+    OnNextModal([&](QWidget* dialog) {
+        first = dialog->metaObject()->className();
+        caption = dialog->windowTitle();
+        cancel = Child<QPushButton>(dialog, "btnCancel")->text();
+        Click(dialog, "btnCancel");
+    });
+    TRunApplication runner;
+    EXPECT_FALSE(runner.Run());
+    EXPECT_EQ(first, QStringLiteral("TfrmLogin"));
+    EXPECT_EQ(caption, QStringLiteral("登录 "));
+    EXPECT_EQ(cancel, QStringLiteral("退出"));
+    EXPECT_FALSE(GobalVariable->IsFirstLogin);
+}
+
+TEST(ServerSettings, TheThirdClickRevealsTheDefaultsAndTheFourthHidesThem) {
+    TTempSettings settings;
+    GobalVariable = new TGobalVariableApp();
+    TfrmServerSet dialog;
+    dialog.show();
+    QLineEdit* server = Child<QLineEdit>(&dialog, "edtServer");
+    QWidget* author = Child<QWidget>(&dialog, "lblAuthor");
+    const bool expected[] = {false, false, true, false, false, true};
+    for (bool visible : expected) {
+        QTest::mouseClick(author, Qt::LeftButton);
+        EXPECT_EQ(server->isVisible(), visible);
+        EXPECT_EQ(Child<QLineEdit>(&dialog, "edtSection")->isVisible(), visible);
+    }
+    EXPECT_EQ(server->text(), QStringLiteral("localhost"));
+    EXPECT_EQ(Child<QLineEdit>(&dialog, "edtDataBase")->text(), QStringLiteral("kelvocrm"));
+    EXPECT_EQ(Child<QLineEdit>(&dialog, "edtUser")->text(), QString());
+    EXPECT_EQ(Child<QLineEdit>(&dialog, "edtPwd")->text(), QString());
+    EXPECT_EQ(Child<QLineEdit>(&dialog, "edtSection")->text(), QStringLiteral("Kelvo客户管理"));
+    EXPECT_FALSE(Child<QLineEdit>(&dialog, "edtSection")->isEnabled());
+    delete GobalVariable;
+    GobalVariable = nullptr;
+}
+
+TEST(ServerSettings, OkChecksInOrderAndStoresOnlyATestedConnection) {
+    TTempEngineDatabase db;
+    TMessageRecorder recorder;
+    GobalVariable = new TGobalVariableApp();
+    TfrmServerSet dialog;
+    dialog.show();
+    const struct {
+        const char* user;
+        const char* database;
+        QString password;
+        const char* message;
+    } refusals[] = {
+        {"", "", db.Password(), "用户名不能为空"},
+        {"sa", "", db.Password(), "数据库不能为空"},
+        {"sa", "kelvocrm", QStringLiteral("wrong"), "数据库连接失败"},
+        {"nobody", "kelvocrm", db.Password(), "数据库连接失败"},
+    };
+    Type(&dialog, "edtServer", db.Server());
+    for (const auto& r : refusals) {
+        SCOPED_TRACE(r.message);
+        recorder.Clear();
+        Type(&dialog, "edtUser", QString::fromUtf8(r.user));
+        Type(&dialog, "edtDataBase", QString::fromUtf8(r.database));
+        Type(&dialog, "edtPwd", r.password);
+        Click(&dialog, "btnOK");
+        EXPECT_EQ(recorder.Texts(), QStringList{QString::fromUtf8(r.message)});
+        EXPECT_EQ(recorder.Entries().value(0).caption, QStringLiteral("提示信息"));
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_FALSE(dialog.Accepted);
+        EXPECT_EQ(ReadRegString(GobalVariable->ServerSetKey, QStringLiteral("MasterServer")),
+                  QString());
+    }
+
+    recorder.Clear();
+    Type(&dialog, "edtUser", QStringLiteral(" sa "));
+    Type(&dialog, "edtDataBase", QStringLiteral("kelvocrm"));
+    Type(&dialog, "edtPwd", db.Password());
+    Click(&dialog, "btnOK");
+    EXPECT_TRUE(recorder.Texts().isEmpty());
+    EXPECT_TRUE(dialog.Accepted);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_TRUE(GobalVariable->ConnectOK);
+    EXPECT_EQ(GobalVariable->LoginDBUser, QStringLiteral("sa"));
+
+    const QString key = GobalVariable->ServerSetKey;
+    const char* scrambled[] = {"MasterServer", "MasterDataBase", "MasterDBUser", "MasterDBPwd",
+                               "LoginServer",  "LoginDataBase",  "LoginDBUser",  "LoginDBPwd"};
+    for (const char* name : scrambled) {
+        const QString stored = ReadRegString(key, QLatin1String(name));
+        EXPECT_FALSE(stored.isEmpty()) << name;
+        EXPECT_NE(DecryptText(stored), stored) << name;
+    }
+    EXPECT_EQ(ReadRegString(key, QStringLiteral("Section")), QStringLiteral("Kelvo客户管理"));
+    EXPECT_EQ(DecryptText(ReadRegString(key, QStringLiteral("MasterDataBase"))),
+              QStringLiteral("kelvocrm"));
+    EXPECT_EQ(DecryptText(ReadRegString(key, QStringLiteral("LoginDataBase"))),
+              QStringLiteral("kelvocrm"));
+    EXPECT_EQ(DecryptText(ReadRegString(key, QStringLiteral("MasterDBPwd"))), db.Password());
+    delete GobalVariable;
+    GobalVariable = nullptr;
+}
+
+TEST_F(ShellTest, LoginChecksTheCodeAndThePassword) {
+    const struct {
+        QString code;
+        QString password;
+        bool ok;
+        const char* message; // nullptr: none
+    } cases[] = {
+        {QString(), AdminPassword, false, "操作员不能为空"},
+        {QStringLiteral("   "), AdminPassword, false, "操作员不能为空"},
+        {QStringLiteral("admin"), QStringLiteral("adm1n-pw"), false, "密码输入错误，请重新输入"},
+        {QStringLiteral("nobody"), AdminPassword, false, "密码输入错误，请重新输入"},
+        {QStringLiteral("x' or '1'='1"), AdminPassword, false, "密码输入错误，请重新输入"},
+        {QStringLiteral("admin' --"), AdminPassword, false, "密码输入错误，请重新输入"},
+        {QStringLiteral("ADMIN"), AdminPassword, true, nullptr},
+        {QStringLiteral("  liu "), QStringLiteral("  ") + UserPassword + QStringLiteral(" "), true,
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code.toStdString());
+        recorder_.Clear();
+        EXPECT_EQ(LogIn(c.code, c.password), c.ok);
+        const QStringList expected =
+            c.message ? QStringList{QString::fromUtf8(c.message)} : QStringList();
+        EXPECT_EQ(recorder_.Texts(), expected);
+        if (c.ok) {
+            EXPECT_EQ(GobalVariable->UserCode, c.code.trimmed());
+        }
+    }
+    EXPECT_EQ(GobalVariable->UserName, QStringLiteral("刘洋"));
+    EXPECT_EQ(GobalVariable->LoginDataBase, QStringLiteral("kelvocrm"));
+}
+
+TEST_F(ShellTest, ReLoginCaptionsAndTheRememberedUser) {
+    GobalVariable->IsFirstLogin = false;
+    {
+        TfrmLogin login;
+        login.show();
+        EXPECT_EQ(login.windowTitle(), QStringLiteral("重新登录 "));
+        EXPECT_EQ(Child<QPushButton>(&login, "btnCancel")->text(), QStringLiteral("取消"));
+        EXPECT_EQ(Child<QComboBox>(&login, "cmbUser")->currentText(), QString());
+        Type(&login, "cmbUser", QStringLiteral("liu"));
+        Type(&login, "edtPwd", UserPassword);
+        Click(&login, "btnOk");
+        EXPECT_TRUE(login.LoginOK);
+    }
+    const QString loginKey = GobalVariable->RegistryRoot + QStringLiteral("Login\\");
+    EXPECT_EQ(DecryptText(ReadRegString(loginKey, QStringLiteral("LoginUser"))),
+              QStringLiteral("liu"));
+
+    // Cancelling keeps the stored database name.
+    {
+        TfrmLogin login;
+        login.show();
+        Click(&login, "btnCancel");
+        EXPECT_FALSE(login.LoginOK);
+    }
+    EXPECT_EQ(
+        DecryptText(ReadRegString(GobalVariable->ServerSetKey, QStringLiteral("LoginDataBase"))),
+        QStringLiteral("kelvocrm"));
+    EXPECT_EQ(GobalVariable->UserCode, QStringLiteral("liu"));
+}
+
+TEST_F(ShellTest, MenusFollowTheRoleAndThePowerRows) {
+    const struct {
+        const char* user;
+        QString password;
+        QStringList visible;
+    } cases[] = {
+        {"admin", AdminPassword, {"miXT", "miCRM", "miSYS", "miHlp"}},
+        {"liu", UserPassword, {}},
+        {"wang", UserPassword, {"miXT", "miHlp"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.user);
+        ASSERT_TRUE(LogIn(QString::fromUtf8(c.user), c.password));
+        TfrmMain window;
+        window.show();
+        QStringList visible;
+        for (const char* name : {"miXT", "miCRM", "miAppSetup", "miSYS", "miHlp"})
+            if (Child<QMenu>(&window, name)->menuAction()->isVisible())
+                visible << QLatin1String(name);
+        EXPECT_EQ(visible, c.visible);
+        EXPECT_TRUE(Child<QWidget>(&window, "StatusBar1")
+                        ->findChild<QLabel*>(QStringLiteral("OperatorPane"))
+                        ->text()
+                        .startsWith(QStringLiteral("操作员:")));
+        window.close();
+        GobalVariable->CreateConnections();
+    }
+    EXPECT_TRUE(recorder_.Texts().isEmpty()) << recorder_.Texts().join('|').toStdString();
+}
+
+TEST_F(ShellTest, PasswordChangeRulesAndTheReLoginThatFollows) {
+    const struct {
+        QString oldPwd;
+        QString newPwd;
+        QString confirm;
+        const char* message; // nullptr: none
+        bool changed;
+    } cases[] = {
+        {UserPassword, QStringLiteral("abcde"), QStringLiteral("abcde"),
+         "密码不能为空、不能小于6位！", false},
+        {UserPassword, QString(), QString(), "密码不能为空、不能小于6位！", false},
+        {UserPassword, QStringLiteral("abcdef"), QStringLiteral("abcdeF"),
+         "确认密码有误，请重新确认！", false},
+        {QStringLiteral("wrong"), QStringLiteral("abcdef"), QStringLiteral("abcdef"), nullptr,
+         false},
+        {QStringLiteral(" ") + UserPassword, QStringLiteral(" 中文字 "), QStringLiteral("中文字"),
+         "修改成功", true},
+        {QStringLiteral("中文字"), QStringLiteral("abcdef"), QStringLiteral("abcdef"), "修改成功",
+         true},
+    };
+    ASSERT_TRUE(LogIn(QStringLiteral("liu"), UserPassword));
+    GobalVariable->BusinessAC->ConnectLogin();
+    QString current = UserPassword;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.newPwd.toStdString());
+        recorder_.Clear();
+        TfrmPasswordChange dialog;
+        dialog.UserCode = QStringLiteral("liu");
+        dialog.show();
+        Type(&dialog, "edtOldPwd", c.oldPwd);
+        Type(&dialog, "edtNewPwd", c.newPwd);
+        Type(&dialog, "edtNewPwdConfirm", c.confirm);
+        Click(&dialog, "btn1");
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(recorder_.Texts(),
+                  c.message ? QStringList{QString::fromUtf8(c.message)} : QStringList());
+        if (c.changed)
+            current = c.newPwd.trimmed();
+        const QString stored =
+            db_.Scalar(QStringLiteral("select cPwd from Bs_User where cUserCode = 'liu'"));
+        EXPECT_TRUE(VerifyPassword(stored, current));
+    }
+    EXPECT_FALSE(LogIn(QStringLiteral("liu"), UserPassword));
+    EXPECT_TRUE(LogIn(QStringLiteral("liu"), QStringLiteral("abcdef")));
+}

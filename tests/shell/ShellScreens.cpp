@@ -1,0 +1,91 @@
+// Renders the shell's windows to PNG files for a visual check, against a temporary database:
+//   xvfb-run -a shell_screens <output folder>
+#include "shell/GobalVariableAppUnit.h"
+#include "shell/frmAboutUnit.h"
+#include "shell/frmLoginUnit.h"
+#include "shell/frmMainUnit.h"
+#include "shell/frmServerSetUnit.h"
+#include "users/frmPasswordChangeUnit.h"
+
+#include "tests/support/TempEngineDatabase.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString outDir;
+
+void Save(QWidget* window, const QString& name) {
+    window->show();
+    QApplication::processEvents();
+    QTest::qWait(100);
+    window->grab().save(QDir(outDir).filePath(name + QStringLiteral(".png")));
+}
+
+void LogIn(const QString& code, const QString& password) {
+    TfrmLogin login;
+    login.show();
+    login.findChild<QComboBox*>(QStringLiteral("cmbUser"))->setEditText(code);
+    login.findChild<QLineEdit*>(QStringLiteral("edtPwd"))->setText(password);
+    login.findChild<QPushButton*>(QStringLiteral("btnOk"))->click();
+}
+
+} // namespace
+
+TEST(ShellScreens, RenderEveryWindow) {
+    TTempEngineDatabase db;
+    db.AddUser(QStringLiteral("admin"), QStringLiteral("系统管理员"), QStringLiteral("pw123456"),
+               QStringLiteral("admin"));
+    db.AddUser(QStringLiteral("liuyang"), QStringLiteral("刘洋"), QStringLiteral("pw123456"),
+               QStringLiteral("user"));
+    db.GrantPower(QStringLiteral("liuyang"), QStringLiteral("XT"));
+    db.GrantPower(QStringLiteral("liuyang"), QStringLiteral("CRM"));
+    db.StoreSettings();
+    GobalVariable = new TGobalVariableApp();
+    {
+        TfrmServerSet dialog;
+        Save(&dialog, QStringLiteral("serverset-hidden"));
+        for (int i = 0; i < 3; ++i)
+            QTest::mouseClick(dialog.findChild<QWidget*>(QStringLiteral("lblAuthor")),
+                              Qt::LeftButton);
+        Save(&dialog, QStringLiteral("serverset-revealed"));
+    }
+    {
+        GobalVariable->IsFirstLogin = true;
+        TfrmLogin login;
+        Save(&login, QStringLiteral("login"));
+        GobalVariable->IsFirstLogin = false;
+    }
+    for (const char* user : {"admin", "liuyang"}) {
+        LogIn(QString::fromLatin1(user), QStringLiteral("pw123456"));
+        TfrmMain window;
+        window.resize(1000, 650);
+        Save(&window, QStringLiteral("main-") + QLatin1String(user));
+        window.close();
+        GobalVariable->CreateConnections();
+    }
+    {
+        TfrmPasswordChange dialog;
+        Save(&dialog, QStringLiteral("password-change"));
+    }
+    {
+        TfrmAbout about;
+        Save(&about, QStringLiteral("about"));
+    }
+}
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationDisplayName(QStringLiteral("Kelvo客户管理系统"));
+    outDir = argc > 1 ? QString::fromLocal8Bit(argv[argc - 1]) : QDir::currentPath();
+    QDir().mkpath(outDir);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,19 +1,14 @@
 #pragma once
 
+#include "shell/MessageService.h"
+
 #include <QSqlDatabase>
 #include <QString>
 
-#include <stdexcept>
-
 // A database failure with the server's own text.
-class EDatabaseError : public std::runtime_error {
+class EDatabaseError : public EKelvoError {
 public:
-    explicit EDatabaseError(const QString& message)
-        : std::runtime_error(message.toStdString()), message_(message) {}
-    const QString& Message() const { return message_; }
-
-private:
-    QString message_;
+    using EKelvoError::EKelvoError;
 };
 
 // The parts of an OLE DB connection string that pick and open a server.

@@ -1,6 +1,7 @@
 #include "shell/frmModLoginUnit.h"
 
 #include "shell/ClickableLabelUnit.h"
+#include "shell/NamedWidgetUnit.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -11,15 +12,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-
-template <class T> T* Named(T* widget, const char* name) {
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
-} // namespace
 
 TfrmModLogin::TfrmModLogin(QWidget* parent) : TfrmModNormal(parent) {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |

@@ -1,6 +1,7 @@
 #include "shell/frmModServerSetUnit.h"
 
 #include "shell/ClickableLabelUnit.h"
+#include "shell/NamedWidgetUnit.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -10,15 +11,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-
-template <class T> T* Named(T* widget, const char* name) {
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
-} // namespace
 
 TfrmModServerSet::TfrmModServerSet(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmServerSet"));

@@ -1,6 +1,7 @@
 #include "users/frmPasswordChangeUnit.h"
 
 #include "shell/MessageService.h"
+#include "shell/NamedWidgetUnit.h"
 #include "users/UserPassWordOperateUnit.h"
 
 #include <QGridLayout>
@@ -8,15 +9,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-
-namespace {
-
-template <class T> T* Named(T* widget, const char* name) {
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
-} // namespace
 
 TfrmPasswordChange::TfrmPasswordChange(QWidget* parent) : TfrmModDialog(parent) {
     setObjectName(QStringLiteral("frmPasswordChange"));

@@ -14,6 +14,7 @@
 #include "engine/QKelvoDriver.h"
 #include "engine/Session.h"
 #include "engine/tsql/TsqlTranslator.h"
+#include "tests/support/ListStatements.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -55,65 +56,17 @@ QString Stamp(const QDateTime& when) {
     return when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
 }
 
-// The statement a list binding sends: select text, the nine where parts, the order.
-QString Assemble(const QString& select, const QStringList& whereParts, const QString& order) {
-    QString text = select + QStringLiteral("\rwhere (1=1)\r");
-    for (const QString& part : whereParts)
-        text += QLatin1Char('\r') + part;
-    return text + QStringLiteral("\rOrder by \r") + order;
+// The list statements with the where parts their windows set for these runs.
+QStringList WhereParts(int index, const QString& part) {
+    QStringList parts = list_statements::DefaultWhereParts();
+    parts[index] = part;
+    return parts;
 }
 
 QString CustomerListStatement() {
-    const QStringList lines = {
-        "SELECT * FROM   (SELECT a.*,                convert(char(10),b.maxdate,120) as maxdate,  "
-        "              Datediff(DAY,maxdate,Getdate()) AS daydiff         FROM (Select "
-        "*,cCusMemo=isnull(cCusMemo_Cus,'')+Char(13)+isnull(cBusOppMemo,''),mForcastMoney = case ",
-        "                           when cBusOppCode is not null then mForcastMoney_BusOpp",
-        "                           else mForcastMoney_Cus",
-        "                         end,cForcastMonth = case ",
-        "                                               when cBusOppCode is not null then "
-        "cForcastMonth_BusOpp",
-        "                                               else cForcastMonth_Cus",
-        "                                             end,cCusState = case ",
-        "                                                               when cBusOppCode is not "
-        "null and cBusOppState<>'' then cBusOppState",
-        "                                                               else cCusState_Cus",
-        "                                                             end,cCusGrade = case ",
-        "                                                                               when "
-        "cBusOppCode is not null and cBusOppType<>'' then cBusOppType",
-        "                                                                               else "
-        "cCusGrade_Cus",
-        "                                                                             end",
-        "from   (Select AutoId_Cus = "
-        "a.[AutoId],a.[cCusCode],a.[cCusFullName],a.[cCusName],mForcastMoney_Cus = "
-        "a.[mForcastMoney],cForcastMonth_Cus = a.[cForcastMonth]",
-        ",cCusState_Cus = a.[cCusState],cCusGrade_Cus = "
-        "a.[cCusGrade],a.[cCreatePsn],a.[dCreateDate],cCusMemo_Cus=a.[cCusMemo],a.[cCusAddRessMx],"
-        "a."
-        "[cCusMainPerson],a.[cMainPersonZw]",
-        ",a.[cCusPhone],a.[cCusMobile],a.[cCusFax],a.[cCusEmail],a.[cEntType],a.[cCreaName],a.["
-        "cLastName],a.[cXsCusStatus],a.[cSourcePerson],a.[cUserStatus],a.[iFzSalerId]",
-        ",a.[cFzSalerName],a.[iTelStaffId],a.[cTelStaffName],a.[iFwZrId],a.[cFwZrName],a.[iFwJyId],"
-        "a.[cFwJyName],a.[cGradeName],a.[cTelGrade],a.[cFwGradeName],a.[cIndustryCode]",
-        ",a.[cIndustryName],AutoId_BusOpp = "
-        "b.[AutoId],b.[cBusOppCode],b.[cBusOppState],b.[cBusOppType],mForcastMoney_BusOpp = "
-        "b.[mForcastMoney],cForcastMonth_BusOpp = b.[cForcastMonth],b.[cBusOppMemo]",
-        ",cBusOppForcastTypeName=b.[cForcastTypeName],cBusOppCreatePsnCode=b.[cCreatePsnCode],"
-        "cBusOppCreatePsnName=b1.cUserName",
-        "        from   bs_customer a",
-        "               left join CRM_BusinessOpportunity b",
-        "                 on a.cCusCode = b.cCusCode",
-        "               left join Bs_User b1 on b.cCreatePsnCode=b1.cUserCode        ) a",
-        ")a",
-        "               LEFT JOIN (SELECT   a.ccuscode,                                    "
-        "MAX(Isnull(b.dcreatedate,'2005-01-01')) AS maxdate                           FROM      "
-        "BS_Customer  a                                    LEFT JOIN CRM_CustomerMemo b           "
-        "                           ON a.ccuscode = b.ccuscode                           GROUP BY "
-        "a.ccuscode) b                  ON a.ccuscode = b.ccuscode) a"};
-    return Assemble(lines.join(QLatin1Char('\r')),
-                    {"and(", "(1=1)", "and (1=1)", "and (1=1)", "and (1=1)", "and (1=1)",
-                     "and (1=1)", "and (1=1)", ")"},
-                    QStringLiteral("cCusGrade,maxDate desc,cForcastMonth desc,cCusState\r"));
+    return list_statements::AssembleStatement(list_statements::CustomerSelect(),
+                                              WhereParts(0, QStringLiteral("and(")),
+                                              list_statements::CustomerOrder());
 }
 
 const char* const kCustomerListTwin =
@@ -148,18 +101,9 @@ const char* const kCustomerListTwin =
     "GROUP BY cCusCode) m ON m.cCusCode = c.cCusCode "
     "ORDER BY cCusGrade, maxdate DESC, cForcastMonth DESC, cCusState";
 
-const char* const kMemoSelect =
-    "SELECT * FROM   (SELECT a.AutoId,b.ccusfullname,a.cCusCode,               "
-    "CONVERT(CHAR(10),a.dcreatedate,120) AS dcreatedate,a.dcreatedate as dcreatedate2,        "
-    "       ccusmemotitle,a.cCusMemo,                a.ccreatepsn,c.cUserName        FROM   "
-    "CRM_CustomerMemo a                LEFT JOIN  BS_Customer b                  ON a.ccuscode = "
-    "b.ccuscode               Left join Bs_User c on a.ccreatepsn=c.cUserCode) a ";
-
 QString MemoListStatement(const QString& defined1) {
-    return Assemble(QString::fromUtf8(kMemoSelect),
-                    {"and (", "(1=1)", "and (1=1)", defined1, "and (1=1)", "and (1=1)", "and (1=1)",
-                     "and (1=1)", ")"},
-                    QStringLiteral("dcreatedate2 desc,cUserName"));
+    return list_statements::AssembleStatement(
+        list_statements::MemoSelect(), WhereParts(3, defined1), list_statements::MemoOrder());
 }
 
 const char* const kMemoTwinColumns =
@@ -168,26 +112,13 @@ const char* const kMemoTwinColumns =
     "FROM CRM_CustomerMemo a LEFT JOIN Bs_Customer b ON a.cCusCode = b.cCusCode "
     "LEFT JOIN Bs_User c ON a.cCreatePsn = c.cUserCode ";
 
-const char* const kPlanSelect =
-    "Select * from (SELECT a.AutoId,b.ccusfullname,b.ccusCode, \r       dplandate = "
-    "CONVERT(CHAR(10),Dateadd(DAY,0,a.dplandate),120), \r       DayDiff = case when bFinished =0 "
-    "then datediff(day,getdate(),dPlanDate) end, \r       cplantitle,cFinishMemo, \r       "
-    "cPlanMemo, \r       c.cusername AS ccreatepsn, \r       dcreatedate = "
-    "CONVERT(CHAR(10),Dateadd(DAY,0,a.dcreatedate),120), \r       bfinished = CASE bfinished  \r  "
-    "                   WHEN 0 THEN '未完成' \r                     ELSE '已完成' \r              "
-    "     END, \r       cfinishpsn = Isnull(d.cusername,''), c.cUserCode,\r       dfinishdate = "
-    "Isnull(CONVERT(CHAR(10),Dateadd(DAY,0,a.dfinishdate),120), \r                            '') "
-    "\rFROM   crm_planmemo a \r       LEFT JOIN bs_customer b \r         ON a.ccuscode = "
-    "b.ccuscode \r       LEFT JOIN bs_user c \r         ON a.ccreatepsn = c.cusercode \r       "
-    "LEFT JOIN bs_user d \r         ON a.cfinishpsn = d.cusercode) a";
-
 QString PlanListStatement() {
-    return Assemble(QString::fromUtf8(kPlanSelect),
-                    {"and (", QStringLiteral("(bFinished='未完成')"), "and (1=1)",
-                     "and ((dPlanDate>=CONVERT(CHAR(10),dateadd(day,-31,getdate()),120))and "
-                     "(dPlanDate<=CONVERT(CHAR(10),dateadd(day,31,getdate()),120)))",
-                     "and (1=1)", "and (1=1)", "and (1=1)", "and (1=1)", ")"},
-                    QStringLiteral("dFinishDate Desc,dPlanDate,cCreatePsn"));
+    QStringList parts = WhereParts(
+        3, QStringLiteral("and ((dPlanDate>=CONVERT(CHAR(10),dateadd(day,-31,getdate()),120))and "
+                          "(dPlanDate<=CONVERT(CHAR(10),dateadd(day,31,getdate()),120)))"));
+    parts[1] = QStringLiteral("(bFinished='未完成')");
+    return list_statements::AssembleStatement(list_statements::PlanSelect(), parts,
+                                              list_statements::PlanOrder());
 }
 
 const char* const kPlanTwin =
@@ -203,13 +134,6 @@ const char* const kPlanTwin =
     "LEFT JOIN Bs_User d ON a.cFinishPsn = d.cUserCode "
     "WHERE a.bFinished = 0 AND a.dPlanDate >= ?2 AND a.dPlanDate < ?3 "
     "ORDER BY dfinishdate DESC, dplandate, ccreatepsn";
-
-const char* const kCustomerCode =
-    "SELECT TOP 1 Substring(CONVERT(VARCHAR(12),Getdate(),112),1,6)                + "
-    "RIGHT(maxid,3) As cCusCode FROM   (SELECT CAST((Isnull(MAX(Substring(ccuscode,7,3)),0)      "
-    "                  + 1)                       + 1000 AS VARCHAR(4)) AS maxid         FROM    "
-    "BS_Customer          WHERE  Substring(ccuscode,1,6) = "
-    "Substring(CONVERT(VARCHAR(12),Getdate(),112),1,6)) a";
 
 const char* const kCustomerCodeTwin =
     "SELECT ?1 || substr(CAST(ifnull(max(substr(cCusCode, 7, 3)), 0) + 1 + 1000 AS TEXT), -3) "
@@ -471,7 +395,7 @@ int main(int argc, char** argv) {
              {day, today.addDays(-31).toString(Qt::ISODate),
               today.addDays(32).toString(Qt::ISODate)}},
             {"customer code",
-             QString::fromUtf8(kCustomerCode),
+             list_statements::CustomerCode(),
              QString::fromUtf8(kCustomerCodeTwin),
              {today.toString(QStringLiteral("yyyyMM"))}},
         };

@@ -206,25 +206,4 @@ void TsqlDatabase::RunScript(const QString& script) {
         Run(batch);
 }
 
-QString AssembleStatement(const QString& select, const QStringList& whereParts,
-                          const QString& order) {
-    QString where;
-    for (const QString& part : whereParts) {
-        if (!part.trimmed().isEmpty())
-            where += QLatin1Char('\r') + part;
-    }
-    QString text = select;
-    if (!where.trimmed().isEmpty())
-        text += QLatin1String("\rwhere (1=1)\r") + where;
-    if (!order.trimmed().isEmpty())
-        text += QLatin1String("\rOrder by \r") + order;
-    return text;
-}
-
-QStringList DefaultWhereParts() {
-    return {QStringLiteral("and ("),     QStringLiteral("(1=1)"),     QStringLiteral("and (1=1)"),
-            QStringLiteral("and (1=1)"), QStringLiteral("and (1=1)"), QStringLiteral("and (1=1)"),
-            QStringLiteral("and (1=1)"), QStringLiteral("and (1=1)"), QStringLiteral(")")};
-}
-
 } // namespace kelvo::engine::test

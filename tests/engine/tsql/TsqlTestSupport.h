@@ -53,11 +53,4 @@ private:
     sqlite3* db_ = nullptr;
 };
 
-// The query wrapper's statement: the select text, "\rwhere (1=1)\r" and each non-empty where
-// part after a CR, then "\rOrder by \r" and the order when there is one.
-QString AssembleStatement(const QString& select, const QStringList& whereParts,
-                          const QString& order);
-// The nine where parts as a reset wrapper holds them.
-QStringList DefaultWhereParts();
-
 } // namespace kelvo::engine::test

@@ -69,6 +69,8 @@ QMenu* TfrmMain::AddMenu(const char* name, const QString& caption) {
     QMenu* menu = MainMenu1->addMenu(caption);
     menu->setObjectName(QLatin1String(name));
     menu->menuAction()->setObjectName(QLatin1String(name));
+    // Hidden until the user's rights are known, so a failed start shows nothing it should not.
+    menu->menuAction()->setVisible(false);
     return menu;
 }
 

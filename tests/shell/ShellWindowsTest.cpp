@@ -337,3 +337,16 @@ TEST_F(ShellTest, PasswordChangeRulesAndTheReLoginThatFollows) {
     EXPECT_FALSE(LogIn(QStringLiteral("liu"), UserPassword));
     EXPECT_TRUE(LogIn(QStringLiteral("liu"), QStringLiteral("abcdef")));
 }
+
+TEST_F(ShellTest, AMainWindowThatCannotConnectShowsNoMenu) {
+    ASSERT_TRUE(LogIn(QStringLiteral("admin"), AdminPassword));
+    GobalVariable->LoginConnectionString = QStringLiteral(
+        "Provider=SQLOLEDB.1;Persist Security Info=False;User ID=sa;Initial Catalog=kelvocrm;"
+        "Data Source=/nonexistent/instance");
+    recorder_.Clear();
+    TfrmMain window;
+    window.show();
+    EXPECT_EQ(recorder_.Entries().size(), 1);
+    for (const char* name : {"miXT", "miCRM", "miAppSetup", "miSYS", "miHlp"})
+        EXPECT_FALSE(Child<QMenu>(&window, name)->menuAction()->isVisible()) << name;
+}

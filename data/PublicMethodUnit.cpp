@@ -4,6 +4,7 @@
 #include "shell/EncryptStringUnit.h"
 #include "shell/MessageService.h"
 #include "shell/RegistryUnit.h"
+#include "shell/WorkstationClock.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -135,7 +136,7 @@ QString FormatDateText(const QString& formatName, const QDateTime& dateTime) {
 }
 
 QString GetCurrentMonthText() {
-    return FormatDateText(QStringLiteral("YYYY.MM"), QDate::currentDate());
+    return FormatDateText(QStringLiteral("YYYY.MM"), WorkstationClock::Today());
 }
 
 bool IsDateText(const QString& text) {

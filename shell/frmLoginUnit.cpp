@@ -3,6 +3,7 @@
 #include "data/PublicMethodUnit.h"
 #include "shell/ClickableLabelUnit.h"
 #include "shell/GobalVariableAppUnit.h"
+#include "shell/WorkstationClock.h"
 #include "shell/MessageService.h"
 #include "shell/frmLoginLogicUnit.h"
 
@@ -24,7 +25,7 @@ TfrmLogin::~TfrmLogin() = default;
 void TfrmLogin::InitFormShow() {
     edtServer->setEnabled(false);
     edtPwd->setEchoMode(QLineEdit::Password);
-    dtpLoginDate->setDate(QDate::currentDate());
+    dtpLoginDate->setDate(WorkstationClock::Today());
     if (GobalVariable->IsFirstLogin) {
         setWindowTitle(QStringLiteral("登录 "));
         btnCancel->setText(QStringLiteral("退出"));

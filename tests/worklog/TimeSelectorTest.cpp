@@ -1,6 +1,7 @@
 #include "worklog/frmTimeSelctorUnit.h"
 
 #include "shell/MessageService.h"
+#include "shell/WorkstationClock.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/ModalDriver.h"
 #include "worklog/calendar/LunarCalendarUnit.h"
@@ -41,10 +42,7 @@ protected:
         }
     }
 
-    struct TFixedClock {
-        TFixedClock() { TLunarCalendar::SetClock(&FixedToday); }
-        ~TFixedClock() { TLunarCalendar::SetClock(nullptr); }
-    } Clock;
+    TFixedWorkstationClock Clock{FixedToday()};
     TMessageRecorder Recorder;
 };
 

@@ -1,5 +1,6 @@
 #include "worklog/calendar/LunarCalendarUnit.h"
 
+#include "shell/WorkstationClock.h"
 #include "worklog/calendar/LunarCalc.h"
 
 #include <QGuiApplication>
@@ -14,7 +15,6 @@
 
 namespace {
 
-TLunarCalendar::TClock g_clock = nullptr;
 
 constexpr int kCells = 42;
 
@@ -110,12 +110,8 @@ TLunarCalendar::TLunarCalendar(QWidget* parent)
     resize(300, 210);
 }
 
-void TLunarCalendar::SetClock(TClock clock) {
-    g_clock = clock;
-}
-
 QDate TLunarCalendar::Today() {
-    return g_clock ? g_clock() : QDate::currentDate();
+    return WorkstationClock::Today();
 }
 
 QSize TLunarCalendar::sizeHint() const {

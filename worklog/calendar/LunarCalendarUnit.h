@@ -73,8 +73,6 @@ class TLunarCalendar : public QWidget {
     Q_OBJECT
 
 public:
-    using TClock = QDate (*)();
-
     explicit TLunarCalendar(QWidget* parent = nullptr);
 
     QDate Date() const { return Date_; }
@@ -111,8 +109,7 @@ public:
 
     QSize sizeHint() const override;
 
-    // Where "today" comes from (the workstation's date); tests and the application may set it.
-    static void SetClock(TClock clock);
+    // The workstation's date.
     static QDate Today();
 
 Q_SIGNALS:

@@ -1,3 +1,4 @@
+#include "shell/WorkstationClock.h"
 #include "worklog/calendar/LunarCalendarUnit.h"
 
 #include <QApplication>
@@ -59,10 +60,7 @@ protected:
     }
 
     // Set before the calendar is built, since it starts on today.
-    struct TFixedClock {
-        TFixedClock() { TLunarCalendar::SetClock(&FixedToday); }
-        ~TFixedClock() { TLunarCalendar::SetClock(nullptr); }
-    } Clock;
+    TFixedWorkstationClock Clock{FixedToday()};
     TRecordingCalendar Cal;
 };
 

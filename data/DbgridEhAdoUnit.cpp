@@ -16,9 +16,10 @@ TDbgridEhAdo::TDbgridEhAdo() : adoAQ_(std::make_unique<TAdoAQ>()) {
     AdoAQ->ConnectLoginDB();
 }
 
-TDbgridEhAdo::TDbgridEhAdo(TADOConnection* connection)
-    : adoAQ_(std::make_unique<TAdoAQ>(connection)) {
+// The lists built on a given connection rely on the default where parts as much as the others.
+TDbgridEhAdo::TDbgridEhAdo(TADOConnection* connection) : adoAQ_(std::make_unique<TAdoAQ>()) {
     AdoAQ = adoAQ_.get();
+    AdoAQ->SetConnection(connection);
 }
 
 TDbgridEhAdo::~TDbgridEhAdo() {

@@ -203,13 +203,14 @@ TEST_F(GridTest, TitleClicksCycleAscendingDescendingUnsorted) {
 }
 
 TEST_F(GridTest, TitleClicksThatDoNothing) {
-    SetUpList(QStringLiteral("select * from Customer where 1=0"));
+    binding.AdoAQ->SetSqlWhereStrFirst(QStringLiteral("(1=0)"));
+    SetUpList();
     ClickTitle(0);
     EXPECT_EQ(grid->Column(0).Title.SortMarker, TSortMarkerEh::smNoneEh);
 
     SetGridColumnsByList(grid, QStringLiteral("cCusCode,NoSuchField"), QString(), QString());
     EnableTitleSort(grid);
-    binding.AdoAQ->SetSqlSelStr(QStringLiteral("select * from Customer"));
+    binding.AdoAQ->SetSqlWhereStrFirst(QStringLiteral("(1=1)"));
     binding.OpenData();
     ClickTitle(1);
     EXPECT_EQ(grid->Column(1).Title.SortMarker, TSortMarkerEh::smNoneEh);
@@ -238,7 +239,6 @@ TEST_F(GridTest, FootersSumCountAndMoneyFormat) {
     EXPECT_EQ(Column(2), QStringList({"1,234.5", "20,000", "", ".25"}));
 
     // The footer follows a reopened list.
-    binding.AdoAQ->ResetSqlWhere();
     binding.AdoAQ->SetSqlWhereStrFirst(QStringLiteral("(cCusCode = 'b02')"));
     binding.OpenData();
     EXPECT_EQ(grid->FooterText(0), QStringLiteral("1"));

@@ -1,0 +1,250 @@
+#include "worklog/frmCustomerMomoEidtUnit.h"
+
+#include "shell/MessageService.h"
+#include "tests/support/ModalDriver.h"
+#include "tests/worklog/WorklogFixture.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTextEdit>
+
+#include <memory>
+
+namespace {
+
+const QString Customer = QStringLiteral("202405001");
+const QString CustomerName = QStringLiteral("北京华信科技有限公司");
+const QString Prefix = QStringLiteral("2024-05-08 ");
+
+class MemoEditorTest : public WorklogFixture {
+protected:
+    // A dialog set up and shown the way the workbench does it, not modal.
+    std::unique_ptr<TfrmCustomerMemoEdit> Open(const QString& state, const QString& memo,
+                                               const QString& autoId = QString()) {
+        auto dialog = std::make_unique<TfrmCustomerMemoEdit>();
+        dialog->EditState = state;
+        dialog->SetCusFullName(CustomerName);
+        dialog->SetCusCode(Customer);
+        dialog->SetCusMemoAutoId(autoId);
+        dialog->SetCusMemo(memo);
+        if (state != QLatin1String("InsertAndFinishPlan"))
+            dialog->ShowEditValues();
+        dialog->show();
+        QApplication::processEvents();
+        return dialog;
+    }
+    static void Type(TfrmCustomerMemoEdit& dialog, const QString& text) {
+        dialog.redtCustomerMemo->moveCursor(QTextCursor::End);
+        dialog.redtCustomerMemo->insertPlainText(text);
+    }
+    QString Memo(const char* field) {
+        return Scalar(QStringLiteral("select ") + QLatin1String(field) +
+                      QStringLiteral(" from CRM_CustomerMemo"));
+    }
+    int MemoCount() {
+        return Scalar(QStringLiteral("select count(*) from CRM_CustomerMemo")).toInt();
+    }
+    QString PlanField(const char* field, const QString& autoId) {
+        return Scalar(QStringLiteral("select ") + QLatin1String(field) +
+                      QStringLiteral(" from CRM_PlanMemo where AutoId = ") + autoId);
+    }
+    // Opens the dialog to carry out an open plan of liu's, as the workbench hands it over.
+    std::unique_ptr<TfrmCustomerMemoEdit> OpenToCarryOut(const QString& plan,
+                                                         const QString& finished) {
+        auto dialog = std::make_unique<TfrmCustomerMemoEdit>();
+        dialog->EditState = QStringLiteral("InsertAndFinishPlan");
+        dialog->SetCusFullName(CustomerName);
+        dialog->SetCusCode(Customer);
+        dialog->SetCusMemoAutoId(plan);
+        dialog->SetPlanMemoAutoId(plan);
+        dialog->SetCusMemo(dialog->GetMemoDatePrefix() + QStringLiteral("\r") +
+                           QStringLiteral("计划时间：2024-05-08 \r回访王总"));
+        dialog->SetPlanFinished(finished);
+        dialog->show();
+        QApplication::processEvents();
+        return dialog;
+    }
+};
+
+TEST_F(MemoEditorTest, EachStateOpensWithItsCaptionAndText) {
+    struct Case {
+        const char* state;
+        QString caption;
+    };
+    for (const Case& c :
+         {Case{"Insert", QStringLiteral("客户备注")}, Case{"Edit", QStringLiteral("客户备注")},
+          Case{"EditCusMemoAdd", QStringLiteral("客户备注")}}) {
+        const QString memo = c.state == QLatin1String("Edit")
+                                 ? QStringLiteral("2024-05-01 拜访")
+                                 : TfrmCustomerMemoEdit::GetMemoDatePrefix();
+        auto dialog = Open(QLatin1String(c.state), memo);
+        EXPECT_EQ(dialog->windowTitle(), c.caption) << c.state;
+        EXPECT_EQ(dialog->redtCustomerMemo->toPlainText(), memo) << c.state;
+        EXPECT_EQ(dialog->edtCustomerFullName->text(), CustomerName);
+        EXPECT_FALSE(dialog->edtCustomerFullName->isEnabled());
+        EXPECT_FALSE(dialog->pnlMidCBottom->isVisible());
+        EXPECT_EQ(dialog->size(), QSize(535, 314));
+        EXPECT_EQ(dialog->redtCustomerMemo->size(), QSize(426, 208));
+        EXPECT_TRUE(dialog->redtCustomerMemo->hasFocus());
+        EXPECT_TRUE(dialog->btnSave->isEnabled());
+    }
+    EXPECT_EQ(TfrmCustomerMemoEdit::GetMemoDatePrefix(), Prefix) << "the workstation's date";
+
+    const QString plan = AddPlan(QStringLiteral("202405080001"), Customer, Today(),
+                                 QStringLiteral("回访王总"), QStringLiteral("liu"));
+    auto dialog = OpenToCarryOut(plan, QStringLiteral("未完成"));
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("计划执行"));
+    EXPECT_EQ(dialog->redtCustomerMemo->toPlainText(),
+              Prefix + QStringLiteral("\n计划时间：2024-05-08 \n回访王总"));
+    EXPECT_EQ(dialog->edtCustomerFullName->text(), CustomerName);
+    EXPECT_TRUE(dialog->redtCustomerMemo->hasFocus());
+}
+
+TEST_F(MemoEditorTest, ANewMemoOfTheBareDateIsRefusedAndTheDialogStays) {
+    auto dialog = Open(QStringLiteral("Insert"), TfrmCustomerMemoEdit::GetMemoDatePrefix());
+    dialog->btnSave->click();
+    EXPECT_EQ(recorder_.Texts(), QStringList{QStringLiteral("客户主题数据不能为空!")});
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(dialog->btnSave->isEnabled());
+    EXPECT_FALSE(dialog->IsSelectOk());
+    EXPECT_EQ(MemoCount(), 0);
+
+    // Writing something after the date makes it a memo.
+    Type(*dialog, QStringLiteral("电话回访\n约下周见面  "));
+    dialog->btnSave->click();
+    EXPECT_EQ(recorder_.Texts().last(), QStringLiteral("保存成功"));
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_TRUE(dialog->IsSelectOk());
+    EXPECT_EQ(Memo("cCusMemo"), Prefix + QStringLiteral("电话回访\r\n约下周见面"));
+    EXPECT_EQ(Memo("cCusMemoTitle"), QStringLiteral("电话回访\r\n约下周见面"));
+    EXPECT_EQ(Memo("cCusCode"), Customer);
+}
+
+TEST_F(MemoEditorTest, AnEditReplacesAndASupplementAppends) {
+    const QString id =
+        AddMemo(Customer, QStringLiteral("2024-05-01 第一次拜访"), QStringLiteral("liu"), Day(-7));
+    auto edit = Open(QStringLiteral("Edit"), QStringLiteral("2024-05-01 第一次拜访"), id);
+    edit->redtCustomerMemo->setPlainText(QStringLiteral("2024-05-01 改为电话"));
+    edit->btnSave->click();
+    EXPECT_EQ(recorder_.Texts().value(0), QStringLiteral("修改成功"));
+    EXPECT_FALSE(edit->isVisible());
+    EXPECT_TRUE(edit->IsSelectOk());
+    EXPECT_EQ(Memo("cCusMemoTitle"), QStringLiteral("改为电话"));
+
+    auto add =
+        Open(QStringLiteral("editcusmemoadd"), TfrmCustomerMemoEdit::GetMemoDatePrefix(), id);
+    Type(*add, QStringLiteral("已报价"));
+    add->btnSave->click();
+    EXPECT_EQ(recorder_.Texts().value(1), QStringLiteral("补充成功"));
+    EXPECT_FALSE(add->isVisible());
+    EXPECT_EQ(Memo("cCusMemo"),
+              QStringLiteral("2024-05-01 改为电话\r\n\r\n") + Prefix + QStringLiteral("已报价"));
+    EXPECT_EQ(Memo("cCusMemoTitle"), QStringLiteral("改为电话"));
+}
+
+TEST_F(MemoEditorTest, AFailedStatementKeepsTheDialogOpenAndCancelReportsNothingSaved) {
+    const QString id =
+        AddMemo(Customer, QStringLiteral("2024-05-01 拜访"), QStringLiteral("liu"), Day(-7));
+    auto dialog = Open(QStringLiteral("Edit"), QStringLiteral("2024-05-01 拜访"), id);
+    db_.Exec(QStringLiteral("DROP TABLE CRM_CustomerMemo"));
+    dialog->btnSave->click();
+    EXPECT_EQ(recorder_.Texts(), QStringList{QStringLiteral("SQL语句执行错误")});
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(dialog->btnSave->isEnabled());
+    EXPECT_EQ(dialog->btnCancle->text(), QStringLiteral("放弃(&Q)"));
+    dialog->btnCancle->click();
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_FALSE(dialog->IsSelectOk());
+}
+
+TEST_F(MemoEditorTest, CarryingOutAPlanWritesTheMemoAndMarksThePlan) {
+    const QString plan = AddPlan(QStringLiteral("202405080001"), Customer, Today(),
+                                 QStringLiteral("回访王总"), QStringLiteral("liu"));
+    auto dialog = OpenToCarryOut(plan, QStringLiteral("未完成"));
+    Type(*dialog, QStringLiteral("\n已回访，王总同意试用  "));
+    dialog->btnSave->click();
+    EXPECT_EQ(recorder_.Texts(), QStringList{QStringLiteral("计划执行完毕")});
+    EXPECT_FALSE(dialog->isVisible());
+    const QString text = Prefix + QStringLiteral("\r\n计划时间：2024-05-08 \r\n回访王总\r\n"
+                                                 "已回访，王总同意试用");
+    EXPECT_EQ(Memo("cCusMemo"), text);
+    EXPECT_EQ(Memo("cPlanMemoAutoId"), plan);
+    EXPECT_EQ(PlanField("bFinished", plan), QStringLiteral("1"));
+    EXPECT_EQ(PlanField("cFinishPsn", plan), QStringLiteral("liu"));
+    EXPECT_EQ(PlanField("cFinishMemo", plan), QStringLiteral("执行情况：\r") + text);
+}
+
+TEST_F(MemoEditorTest, APlanCarriedOutAlreadyIsNotCarriedOutAgain) {
+    const QString plan = AddPlan(QStringLiteral("202405080001"), Customer, Today(),
+                                 QStringLiteral("回访王总"), QStringLiteral("liu"), true);
+    auto dialog = OpenToCarryOut(plan, QStringLiteral("已完成"));
+    dialog->btnSave->click();
+    EXPECT_EQ(recorder_.Texts(), QStringList{QStringLiteral("已执行完毕计划,不能重复执行")});
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(MemoCount(), 0);
+}
+
+TEST_F(MemoEditorTest, WhenMarkingThePlanFailsTheMemoStaysAndTheDialogCloses) {
+    RefuseFinishingPlans();
+    const QString plan = AddPlan(QStringLiteral("202405080001"), Customer, Today(),
+                                 QStringLiteral("回访王总"), QStringLiteral("liu"));
+    auto dialog = OpenToCarryOut(plan, QStringLiteral("未完成"));
+    dialog->btnSave->click();
+    EXPECT_EQ(recorder_.Texts().value(0), QStringLiteral("更改CRM_PlanMemo表出错！"));
+    EXPECT_FALSE(recorder_.Texts().contains(QStringLiteral("计划执行完毕")));
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(MemoCount(), 1);
+    EXPECT_EQ(PlanField("bFinished", plan), QStringLiteral("0"));
+}
+
+// With the real message boxes, as a user at the keyboard meets them.
+TEST_F(MemoEditorTest, ANewMemoWrittenAtTheKeyboard) {
+    SetMessageSink(nullptr);
+    TfrmCustomerMemoEdit dialog;
+    dialog.EditState = QStringLiteral("Insert");
+    dialog.SetCusFullName(CustomerName);
+    dialog.SetCusCode(Customer);
+    dialog.SetCusMemo(dialog.GetMemoDatePrefix());
+    dialog.ShowEditValues();
+    QString shown;
+    OnNextModal([&](QWidget* modal) {
+        modal->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(modal));
+        ASSERT_EQ(QApplication::focusWidget(), dialog.redtCustomerMemo);
+        QTest::keyClicks(modal->focusWidget(), QStringLiteral("call back"));
+        QTest::keyClick(modal->focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), dialog.btnSave);
+        OnNextModal([&](QWidget* box) {
+            shown = qobject_cast<QMessageBox*>(box) ? qobject_cast<QMessageBox*>(box)->text()
+                                                    : QString();
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        QTest::keyClick(dialog.btnSave, Qt::Key_Space);
+    });
+    dialog.exec();
+    EXPECT_EQ(shown, QStringLiteral("保存成功"));
+    EXPECT_TRUE(dialog.IsSelectOk());
+    EXPECT_EQ(Memo("cCusMemo"), Prefix + QStringLiteral("call back"));
+}
+
+TEST_F(MemoEditorTest, EscapeLeavesWithoutSaving) {
+    SetMessageSink(nullptr);
+    TfrmCustomerMemoEdit dialog;
+    dialog.EditState = QStringLiteral("Insert");
+    dialog.SetCusCode(Customer);
+    dialog.SetCusMemo(dialog.GetMemoDatePrefix());
+    dialog.ShowEditValues();
+    OnNextModal([&](QWidget*) {
+        dialog.btnCancle->setFocus();
+        QTest::keyClick(dialog.btnCancle, Qt::Key_Escape);
+    });
+    dialog.exec();
+    EXPECT_FALSE(dialog.IsSelectOk());
+    EXPECT_EQ(MemoCount(), 0);
+}
+
+} // namespace

@@ -201,6 +201,16 @@ TEST_F(MemoEditorTest, WhenMarkingThePlanFailsTheMemoStaysAndTheDialogCloses) {
     EXPECT_EQ(PlanField("bFinished", plan), QStringLiteral("0"));
 }
 
+TEST_F(MemoEditorTest, WhenTheMemoCannotBeWrittenThePlanStaysOpen) {
+    const QString plan = AddPlan(QStringLiteral("202405080001"), Customer, Today(),
+                                 QStringLiteral("回访王总"), QStringLiteral("liu"));
+    auto dialog = OpenToCarryOut(plan, QStringLiteral("未完成"));
+    db_.Exec(QStringLiteral("DROP TABLE CRM_CustomerMemo"));
+    dialog->btnSave->click();
+    EXPECT_EQ(recorder_.Texts(), QStringList{QStringLiteral("SQL语句执行错误")});
+    EXPECT_EQ(PlanField("bFinished", plan), QStringLiteral("0"));
+}
+
 // With the real message boxes, as a user at the keyboard meets them.
 TEST_F(MemoEditorTest, ANewMemoWrittenAtTheKeyboard) {
     SetMessageSink(nullptr);

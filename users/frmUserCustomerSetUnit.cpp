@@ -122,6 +122,8 @@ TfrmUserCustomerSet::TfrmUserCustomerSet(QWidget* parent) : TfrmModNormalChild(p
     splitter->addWidget(redtMemo);
     splitter->setStretchFactor(0, 3);
     splitter->setStretchFactor(1, 1);
+    // Scaled to the splitter's width when it is laid out: a quarter for the remark.
+    splitter->setSizes({750, 250});
     auto layout = new QVBoxLayout(this);
     layout->addWidget(splitter);
     resize(952, 586);

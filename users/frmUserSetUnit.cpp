@@ -122,9 +122,9 @@ void TfrmUserSet::SetRoleItemIndex(int index) {
 
 void TfrmUserSet::SetControlsByState() {
     const bool editing = IsState(StateAdd) || IsState(StateUpdate);
-    for (QWidget* w : {static_cast<QWidget*>(btnCancel), static_cast<QWidget*>(btnSave),
-                       static_cast<QWidget*>(edtUserCode), static_cast<QWidget*>(edtUserName),
-                       static_cast<QWidget*>(edtPwd), static_cast<QWidget*>(rgUserRole)})
+    const std::initializer_list<QWidget*> editControls = {btnCancel,   btnSave, edtUserCode,
+                                                          edtUserName, edtPwd,  rgUserRole};
+    for (QWidget* w : editControls)
         w->setEnabled(editing);
     for (QPushButton* button : {btnAdd, btnModify, btnDelete})
         button->setEnabled(!editing);

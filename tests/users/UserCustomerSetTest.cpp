@@ -195,6 +195,8 @@ TEST_F(UserCustomerSetTest, TheCustomerSearchesMatchNamesOrPinyinAndOutliveARefr
     } cases[] = {
         {"edtCustomerNotIn", "btnFindNoRightCus", false, "hymy", {Haiyang}},
         {"edtCustomerNotIn", "btnFindNoRightCus", false, "GZTH", {Tianhe}},
+        {"edtCustomerNotIn", "btnFindNoRightCus", false, "sth", {Tianhe}},
+        {"edtCustomerNotIn", "btnFindNoRightCus", false, "穗", {Tianhe}},
         {"edtCustomerNotIn", "btnFindNoRightCus", false, "广州 电子", {Tianhe}},
         {"edtCustomerNotIn", "btnFindNoRightCus", false, "xc", {}},
         {"edtCustomerNotIn", "btnFindNoRightCus", false, "'); --", {}},

@@ -25,7 +25,7 @@ void SeedUsersAndCustomers(TTempEngineDatabase& db) {
     } customers[] = {
         {"202601001", "北京星辰科技有限公司", "星辰科技", "老客户，年底续约。"},
         {"202601002", "上海海洋贸易公司", "海洋贸易", "进出口贸易。"},
-        {"202601003", "广州天河电子厂", "天河电子", "电子元器件。"},
+        {"202601003", "广州天河电子厂", "穗天河", "电子元器件。"},
     };
     for (const auto& c : customers)
         db.Exec(QStringLiteral("insert into Bs_Customer (cCusCode, cCusFullName, cCusName, "

@@ -9,6 +9,8 @@
 #include "shell/frmServerSetUnit.h"
 #include "users/UserPowerUnit.h"
 #include "users/frmPasswordChangeUnit.h"
+#include "users/frmUserCustomerSetUnit.h"
+#include "users/frmUserSetUnit.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -57,6 +59,10 @@ TfrmMain::TfrmMain(QWidget* parent) : TfrmModMain(parent) {
     GuardedConnect(miReSetServer, &QAction::triggered, this, [this] { ChangeServer(); });
     GuardedConnect(N1, &QAction::triggered, this, [this] { ChangePassword(); });
     GuardedConnect(miClose, &QAction::triggered, this, [this] { close(); });
+    GuardedConnect(miUser, &QAction::triggered, this,
+                   [this] { ShowMdiChildForm<TfrmUserSet>(MdiArea()); });
+    GuardedConnect(miUserCustomer, &QAction::triggered, this,
+                   [this] { ShowMdiChildForm<TfrmUserCustomerSet>(MdiArea()); });
     GuardedConnect(N12, &QAction::triggered, this, [this] { ToggleBackgroundPicture(); });
     GuardedConnect(miAbout, &QAction::triggered, this, [] { ShowModalForm<TfrmAbout>(); });
     GuardedConnect(Image1, &TClickableLabel::doubleClicked, this,

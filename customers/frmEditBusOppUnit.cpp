@@ -65,6 +65,16 @@ TfrmEditBusOpp::TfrmEditBusOpp(QWidget* parent) : TfrmModDialog(parent) {
         Named(new TClickableLabel(QStringLiteral("预测月份："), this), "lblForcastMonth");
     edtcForcastMonth = Named(new QLineEdit(this), "edtcForcastMonth");
     rgForcastType = Named(new QGroupBox(QStringLiteral("预测项目类型"), this), "rgForcastType");
+    // Made here, so that Tab reaches the types between the month and the memo.
+    forcastTypes_ = new QButtonGroup(this);
+    auto typeGrid = new QGridLayout(rgForcastType);
+    const QStringList& captions = ForcastTypeCaptions();
+    for (int i = 0; i < captions.size(); ++i) {
+        auto radio = new QRadioButton(captions.at(i), rgForcastType);
+        radio->setObjectName(QStringLiteral("rgForcastType%1").arg(i));
+        forcastTypes_->addButton(radio, i);
+        typeGrid->addWidget(radio, i / 3, i % 3);
+    }
     lblBusOppMemo = Named(new QLabel(QStringLiteral("备注："), this), "lblBusOppMemo");
     redtBusOppMemo = Named(new QTextEdit(this), "redtBusOppMemo");
     btnOk = Named(new QPushButton(QStringLiteral("确定"), this), "btnOk");
@@ -79,16 +89,6 @@ TfrmEditBusOpp::TfrmEditBusOpp(QWidget* parent) : TfrmModDialog(parent) {
     const QString resetHint = QStringLiteral("双击清空");
     lblForcastMoney->setToolTip(resetHint);
     lblForcastMonth->setToolTip(resetHint);
-
-    forcastTypes_ = new QButtonGroup(this);
-    auto typeGrid = new QGridLayout(rgForcastType);
-    const QStringList& captions = ForcastTypeCaptions();
-    for (int i = 0; i < captions.size(); ++i) {
-        auto radio = new QRadioButton(captions.at(i), rgForcastType);
-        radio->setObjectName(QStringLiteral("rgForcastType%1").arg(i));
-        forcastTypes_->addButton(radio, i);
-        typeGrid->addWidget(radio, i / 3, i % 3);
-    }
 
     auto rows = new QGridLayout(this);
     rows->addWidget(lblCusFullName, 0, 0);

@@ -2,8 +2,9 @@
 #include "data/AdoOperaterUnit.h"
 #include "data/DataBaseOperateADOUnit.h"
 #include "data/DbgridEhAdoUnit.h"
-#include "tests/data/TestDatabase.h"
 #include "tests/support/MessageRecorder.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/TempEngineDatabase.h"
 
 #include <gtest/gtest.h>
 
@@ -86,7 +87,7 @@ protected:
     }
     QString Info(const QString& text) const { return QStringLiteral("提示信息|") + text; }
 
-    TTestDatabase db;
+    TTempEngineDatabase db{TTempEngineDatabase::TSchema::Empty};
     TMessageRecorder recorder;
     TADOConnection connection;
     TADOQuery query{&connection};

@@ -1,6 +1,7 @@
 #include "data/AdoQueryUnit.h"
 #include "data/FormatFloatUnit.h"
-#include "tests/data/TestDatabase.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/TempEngineDatabase.h"
 
 #include <QPersistentModelIndex>
 #include <QSignalSpy>
@@ -36,7 +37,7 @@ protected:
         return ids;
     }
 
-    TTestDatabase db;
+    TTempEngineDatabase db{TTempEngineDatabase::TSchema::Empty};
     TADOConnection connection;
     TADOQuery query{&connection};
 };

@@ -4,8 +4,9 @@
 #include "data/PublicMethodUnit.h"
 #include "data/TableOperateSimpleUnit.h"
 #include "shell/GobalVariableAppUnit.h"
-#include "tests/data/TestDatabase.h"
 #include "tests/support/MessageRecorder.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/TempEngineDatabase.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -80,7 +81,7 @@ protected:
         return texts;
     }
 
-    TTestDatabase db;
+    TTempEngineDatabase db{TTempEngineDatabase::TSchema::Empty};
     TMessageRecorder recorder;
     TADOConnection connection;
     QWidget form;

@@ -1,5 +1,6 @@
 #include "data/TransactionGuardUnit.h"
-#include "tests/data/TestDatabase.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/TempEngineDatabase.h"
 
 #include <QSqlQuery>
 
@@ -22,7 +23,7 @@ protected:
     }
     QString Rows() { return db.Scalar(QStringLiteral("select count(*) from T")); }
 
-    TTestDatabase db;
+    TTempEngineDatabase db{TTempEngineDatabase::TSchema::Empty};
     TADOConnection connection;
 };
 

@@ -48,7 +48,7 @@ TEST(ShellScreens, RenderEveryWindow) {
     db.GrantPower(QStringLiteral("liuyang"), QStringLiteral("XT"));
     db.GrantPower(QStringLiteral("liuyang"), QStringLiteral("CRM"));
     db.StoreSettings();
-    GobalVariable = new TGobalVariableApp();
+    TTestGlobals globals;
     {
         TfrmServerSet dialog;
         Save(&dialog, QStringLiteral("serverset-hidden"));

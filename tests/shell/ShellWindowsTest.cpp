@@ -12,6 +12,7 @@
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/TempEngineDatabase.h"
+#include "tests/support/WidgetHelpers.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -22,29 +23,12 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <optional>
 
 namespace {
 
 const QString AdminPassword = QStringLiteral("Adm1n-pw");
 const QString UserPassword = QStringLiteral("us3r-pw");
-
-template <class T = QWidget> T* Child(QWidget* parent, const char* name) {
-    T* child = parent->findChild<T*>(QLatin1String(name));
-    EXPECT_NE(child, nullptr) << name;
-    return child;
-}
-
-void Click(QWidget* parent, const char* name) {
-    QTest::mouseClick(Child<QWidget>(parent, name), Qt::LeftButton);
-}
-
-void Type(QWidget* parent, const char* name, const QString& text) {
-    if (auto combo = parent->findChild<QComboBox*>(QLatin1String(name)))
-        combo->setEditText(text);
-    else
-        Child<QLineEdit>(parent, name)->setText(text);
-}
 
 // The database the run command leaves: its settings stored, an administrator and two users.
 class ShellTest : public ::testing::Test {
@@ -59,12 +43,9 @@ protected:
         db_.GrantPower(QStringLiteral("wang"), QStringLiteral("XT"));
         db_.GrantPower(QStringLiteral("wang"), QStringLiteral("Hlp"));
         db_.StoreSettings();
-        GobalVariable = new TGobalVariableApp();
+        globals_.emplace();
     }
-    void TearDown() override {
-        delete GobalVariable;
-        GobalVariable = nullptr;
-    }
+    void TearDown() override { globals_.reset(); }
 
     // Logs in through the dialog; returns whether it succeeded.
     bool LogIn(const QString& code, const QString& password) {
@@ -78,6 +59,7 @@ protected:
 
     TTempEngineDatabase db_;
     TMessageRecorder recorder_;
+    std::optional<TTestGlobals> globals_;
 };
 
 } // namespace
@@ -85,7 +67,7 @@ protected:
 TEST(StartUp, WithoutSettingsTheServerSettingsComeFirstAndQuittingEndsTheRun) {
     TTempSettings settings;
     TMessageRecorder recorder;
-    GobalVariable = new TGobalVariableApp();
+    TTestGlobals globals;
     QString first;
     OnNextModal([&](QWidget* dialog) {
         first = dialog->metaObject()->className();
@@ -95,8 +77,6 @@ TEST(StartUp, WithoutSettingsTheServerSettingsComeFirstAndQuittingEndsTheRun) {
     EXPECT_FALSE(runner.Run());
     EXPECT_EQ(first, QStringLiteral("TfrmServerSet"));
     EXPECT_FALSE(GobalVariable->ConnectOK);
-    delete GobalVariable;
-    GobalVariable = nullptr;
 }
 
 TEST_F(ShellTest, WithStoredSettingsTheLoginComesFirstAsAFirstLogin) {
@@ -117,7 +97,7 @@ TEST_F(ShellTest, WithStoredSettingsTheLoginComesFirstAsAFirstLogin) {
 
 TEST(ServerSettings, TheThirdClickRevealsTheDefaultsAndTheFourthHidesThem) {
     TTempSettings settings;
-    GobalVariable = new TGobalVariableApp();
+    TTestGlobals globals;
     TfrmServerSet dialog;
     dialog.show();
     QLineEdit* server = Child<QLineEdit>(&dialog, "edtServer");
@@ -134,14 +114,12 @@ TEST(ServerSettings, TheThirdClickRevealsTheDefaultsAndTheFourthHidesThem) {
     EXPECT_EQ(Child<QLineEdit>(&dialog, "edtPwd")->text(), QString());
     EXPECT_EQ(Child<QLineEdit>(&dialog, "edtSection")->text(), QStringLiteral("Kelvo客户管理"));
     EXPECT_FALSE(Child<QLineEdit>(&dialog, "edtSection")->isEnabled());
-    delete GobalVariable;
-    GobalVariable = nullptr;
 }
 
 TEST(ServerSettings, OkChecksInOrderAndStoresOnlyATestedConnection) {
     TTempEngineDatabase db;
     TMessageRecorder recorder;
-    GobalVariable = new TGobalVariableApp();
+    TTestGlobals globals;
     TfrmServerSet dialog;
     dialog.show();
     const struct {
@@ -196,8 +174,6 @@ TEST(ServerSettings, OkChecksInOrderAndStoresOnlyATestedConnection) {
     EXPECT_EQ(DecryptText(ReadRegString(key, QStringLiteral("LoginDataBase"))),
               QStringLiteral("kelvocrm"));
     EXPECT_EQ(DecryptText(ReadRegString(key, QStringLiteral("MasterDBPwd"))), db.Password());
-    delete GobalVariable;
-    GobalVariable = nullptr;
 }
 
 TEST_F(ShellTest, LoginChecksTheCodeAndThePassword) {

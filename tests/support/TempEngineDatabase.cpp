@@ -15,7 +15,34 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
+
+// The test program's engine instance. A database that could not be dropped (a connection
+// outlived its test) retires the instance, so that the next test starts clean in a new one.
+struct TSharedInstance {
+    QTemporaryDir dir;
+    QString password;
+};
+
+std::unique_ptr<TSharedInstance>& SharedInstance() {
+    static std::unique_ptr<TSharedInstance> instance;
+    return instance;
+}
+
+const TSharedInstance& Instance() {
+    std::unique_ptr<TSharedInstance>& instance = SharedInstance();
+    if (!instance) {
+        kelvo::engine::RegisterQtDriver();
+        instance = std::make_unique<TSharedInstance>();
+        // Characters that an OLE DB connection string must quote.
+        instance->password =
+            QStringLiteral("pw;'") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        kelvo::engine::Instance::Create(instance->dir.path(), instance->password);
+    }
+    return *instance;
+}
 
 QSqlDatabase OpenQt(const QString& name, const QString& server, const QString& database,
                     const QString& password) {
@@ -30,6 +57,20 @@ QSqlDatabase OpenQt(const QString& name, const QString& server, const QString& d
     return db;
 }
 
+// Runs one statement in master on a connection of its own; returns the server's text on failure.
+QString ExecInMaster(const QString& name, const QString& server, const QString& password,
+                     const QString& sql) {
+    QString error;
+    {
+        QSqlDatabase master = OpenQt(name, server, QStringLiteral("master"), password);
+        QSqlQuery query(master);
+        if (!query.exec(sql))
+            error = query.lastError().text();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return error;
+}
+
 bool Run(QSqlQuery& query, const QString& sql, const QVariantMap& params) {
     if (params.isEmpty())
         return query.exec(sql);
@@ -41,26 +82,25 @@ bool Run(QSqlQuery& query, const QString& sql, const QVariantMap& params) {
 
 } // namespace
 
-TTempEngineDatabase::TTempEngineDatabase()
-    : password_(QUuid::createUuid().toString(QUuid::WithoutBraces)),
-      connectionName_(QStringLiteral("temp-engine-") + password_) {
-    kelvo::engine::RegisterQtDriver();
-    kelvo::engine::Instance::Create(dir_.path(), password_);
-    {
-        QSqlDatabase master = OpenQt(connectionName_ + QStringLiteral("-master"), Server(),
-                                     QStringLiteral("master"), password_);
-        QSqlQuery query(master);
-        if (!query.exec(QStringLiteral("CREATE DATABASE kelvocrm")))
-            ADD_FAILURE() << query.lastError().text().toStdString();
+TTempEngineDatabase::TTempEngineDatabase(TSchema schema)
+    : server_(Instance().dir.path()), password_(Instance().password),
+      connectionName_(QStringLiteral("temp-engine-") +
+                      QUuid::createUuid().toString(QUuid::WithoutBraces)) {
+    const QString error = ExecInMaster(connectionName_ + QStringLiteral("-master"), server_,
+                                       password_, QStringLiteral("CREATE DATABASE ") + Database());
+    if (!error.isEmpty()) {
+        ADD_FAILURE() << "one test database at a time: " << error.toStdString();
+        return;
     }
-    QSqlDatabase::removeDatabase(connectionName_ + QStringLiteral("-master"));
-
+    created_ = true;
+    OpenQt(connectionName_, server_, Database(), password_);
+    if (schema == TSchema::Empty)
+        return;
     QFile script(QStringLiteral(KELVO_SOURCE_DIR "/data/kelvocrm.sql"));
     if (!script.open(QIODevice::ReadOnly)) {
         ADD_FAILURE() << "schema script missing";
         return;
     }
-    OpenQt(connectionName_, Server(), Database(), password_);
     for (const QString& batch : kelvo::engine::SplitBatches(QString::fromUtf8(script.readAll())))
         if (!batch.trimmed().isEmpty())
             Exec(batch);
@@ -69,6 +109,14 @@ TTempEngineDatabase::TTempEngineDatabase()
 TTempEngineDatabase::~TTempEngineDatabase() {
     QSqlDatabase::database(connectionName_, false).close();
     QSqlDatabase::removeDatabase(connectionName_);
+    if (!created_)
+        return;
+    const QString error = ExecInMaster(connectionName_ + QStringLiteral("-master"), server_,
+                                       password_, QStringLiteral("DROP DATABASE ") + Database());
+    if (!error.isEmpty()) {
+        ADD_FAILURE() << "a connection outlived the test database: " << error.toStdString();
+        SharedInstance().reset();
+    }
 }
 
 QString TTempEngineDatabase::ConnectionString() const {
@@ -114,4 +162,27 @@ void TTempEngineDatabase::AddUser(const QString& code, const QString& name, cons
 void TTempEngineDatabase::GrantPower(const QString& userCode, const QString& powerCode) {
     Exec(QStringLiteral("insert into BS_UserPower (cUserCode, cPowerCode) values (:u, :p)"),
          {{QStringLiteral(":u"), userCode}, {QStringLiteral(":p"), powerCode}});
+}
+
+TTestGlobals::TTestGlobals() {
+    GobalVariable = new TGobalVariableApp();
+}
+
+TTestGlobals::TTestGlobals(const TTempEngineDatabase& db) : TTestGlobals() {
+    GobalVariable->LoginServer = db.Server();
+    GobalVariable->LoginDataBase = db.Database();
+    GobalVariable->LoginDBUser = db.User();
+    GobalVariable->LoginDBPwd = db.Password();
+    GobalVariable->LoginConnectionString = GobalVariable->GetLoginConnectionString();
+    GobalVariable->BusinessAC->ConnectLogin();
+}
+
+TTestGlobals::~TTestGlobals() {
+    delete GobalVariable;
+    GobalVariable = nullptr;
+}
+
+void TTestGlobals::BreakLogin() {
+    GobalVariable->LoginServer.clear();
+    GobalVariable->LoginConnectionString = GobalVariable->GetLoginConnectionString();
 }

@@ -6,16 +6,22 @@
 #include <QTemporaryDir>
 #include <QVariantMap>
 
-// A temporary engine instance holding the kelvocrm database built from the schema script, and
-// settings that point the program at it, as the run command leaves them.
+// A database of its own for one test, in the one temporary engine instance of the test program
+// (creating an instance hashes its password, which is slow on purpose), with settings that point
+// the program at it, as the run command leaves them. The database is built from the schema script
+// unless the test asks for an empty one, and is dropped when the object goes: a connection that
+// outlives it fails the test.
 class TTempEngineDatabase {
 public:
-    TTempEngineDatabase();
+    enum class TSchema { Kelvocrm, Empty };
+
+    TTempEngineDatabase() : TTempEngineDatabase(TSchema::Kelvocrm) {}
+    explicit TTempEngineDatabase(TSchema schema);
     ~TTempEngineDatabase();
     TTempEngineDatabase(const TTempEngineDatabase&) = delete;
     TTempEngineDatabase& operator=(const TTempEngineDatabase&) = delete;
 
-    QString Server() const { return dir_.path(); }
+    QString Server() const { return server_; }
     static QString Database() { return QStringLiteral("kelvocrm"); }
     static QString User() { return QStringLiteral("sa"); }
     const QString& Password() const { return password_; }
@@ -32,9 +38,29 @@ public:
                  const QString& role);
     void GrantPower(const QString& userCode, const QString& powerCode);
 
+    // A path for a file the test writes; the folder goes with the object.
+    QString TempPath(const QString& name) const { return files_.filePath(name); }
+
 private:
     TTempSettings settings_;
-    QTemporaryDir dir_;
+    QTemporaryDir files_;
+    QString server_;
     QString password_;
     QString connectionName_;
+    bool created_ = false;
+};
+
+// Application globals for the lifetime of the object, read from the stored settings as the
+// program reads them; with a database, their login settings name it and the shared business
+// connection is open.
+class TTestGlobals {
+public:
+    TTestGlobals();
+    explicit TTestGlobals(const TTempEngineDatabase& db);
+    ~TTestGlobals();
+    TTestGlobals(const TTestGlobals&) = delete;
+    TTestGlobals& operator=(const TTestGlobals&) = delete;
+
+    // Points the login settings at a server that cannot be reached.
+    void BreakLogin();
 };

@@ -9,26 +9,64 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QMenuBar>
+#include <QPointer>
 
 namespace {
 
-// The innermost template window that holds the widget: that window's rules apply to its keys.
-TfrmModNormal* OwningForm(QObject* object) {
-    auto widget = qobject_cast<QWidget*>(object);
-    for (; widget; widget = widget->parentWidget())
+// The widget Qt delivers a key press to first: a keyboard grab, the open popup, or the focus.
+QWidget* KeyReceiver() {
+    if (QWidget* grabber = QWidget::keyboardGrabber())
+        return grabber;
+    if (QWidget* popup = QApplication::activePopupWidget())
+        return popup->focusWidget() ? popup->focusWidget() : popup;
+    return QApplication::focusWidget();
+}
+
+// The innermost template window whose own controls hold the widget. A message box, menu, menu
+// bar, popup or any other window on the way up keeps its keys to itself.
+TfrmModNormal* OwningForm(QWidget* widget) {
+    for (; widget; widget = widget->parentWidget()) {
         if (auto form = qobject_cast<TfrmModNormal*>(widget))
             return form;
+        if (widget->isWindow() || qobject_cast<QMenuBar*>(widget))
+            return nullptr;
+    }
     return nullptr;
 }
 
 } // namespace
 
+// One application-wide look at every key press before its receiver sees it, handed to the
+// window that owns the receiver.
+class TKeyPreview final : public QObject {
+public:
+    using QObject::QObject;
+
+    static void Install() {
+        static QPointer<TKeyPreview> preview;
+        if (!preview) {
+            preview = new TKeyPreview(qApp);
+            qApp->installEventFilter(preview);
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        QWidget* receiver = KeyReceiver();
+        // Each key once, at its first receiver; a key passed on to a parent is not seen again.
+        if (!receiver || watched != receiver)
+            return false;
+        TfrmModNormal* form = OwningForm(receiver);
+        return form && form->PreviewKey(receiver, static_cast<QKeyEvent*>(event));
+    }
+};
+
 TfrmModNormal::TfrmModNormal(QWidget* parent) : QDialog(parent) {}
 
-TfrmModNormal::~TfrmModNormal() {
-    if (keyHandler_)
-        qApp->removeEventFilter(this);
-}
+TfrmModNormal::~TfrmModNormal() = default;
 
 QString TfrmModNormal::GetFormKey() const {
     return GobalVariable ? GobalVariable->RegistryRoot + objectName() : objectName();
@@ -45,7 +83,7 @@ void TfrmModNormal::showEvent(QShowEvent* event) {
     released_ = false;
     if (!keyHandler_) {
         keyHandler_ = std::make_unique<TKeyChangeOperate>();
-        qApp->installEventFilter(this);
+        TKeyPreview::Install();
     }
     Guard([this] {
         DecorateForm(this);
@@ -64,10 +102,7 @@ void TfrmModNormal::ReleaseForm() {
         SaveHiddenColumns(GetFormKey(), this);
         FreeOperateObjects();
     });
-    if (keyHandler_) {
-        qApp->removeEventFilter(this);
-        keyHandler_.reset();
-    }
+    keyHandler_.reset();
 }
 
 void TfrmModNormal::closeEvent(QCloseEvent* event) {
@@ -90,16 +125,10 @@ void TfrmModNormal::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
-bool TfrmModNormal::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::KeyPress || !keyHandler_)
-        return QDialog::eventFilter(watched, event);
-    QWidget* focused = QApplication::focusWidget();
-    // Each key once, at its first receiver, and only for keys meant for this window.
-    if (watched != focused || OwningForm(focused) != this)
-        return QDialog::eventFilter(watched, event);
+bool TfrmModNormal::PreviewKey(QWidget* focused, QKeyEvent* event) {
+    if (!keyHandler_)
+        return false;
     bool consumed = false;
-    Guard([&] {
-        consumed = keyHandler_->FormKeyDown(this, focused, static_cast<QKeyEvent*>(event));
-    });
+    Guard([&] { consumed = keyHandler_->FormKeyDown(this, focused, event); });
     return consumed;
 }

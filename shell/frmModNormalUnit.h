@@ -4,7 +4,9 @@
 
 #include <memory>
 
+class QKeyEvent;
 class TKeyChangeOperate;
+class TKeyPreview;
 
 // The window template: the same keyboard behaviour and flat look for every window, hooks for the
 // window's data objects, and the grid layouts saved when the window goes away.
@@ -32,9 +34,13 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void done(int result) override;
     void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    friend class TKeyPreview;
+    // The window's key rules for a key whose receiver is one of its own controls; true when the
+    // key was consumed.
+    bool PreviewKey(QWidget* focused, QKeyEvent* event);
+
     // Saves the layouts and frees the data objects; runs once, when the window closes.
     void ReleaseForm();
 

@@ -11,6 +11,7 @@
 
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/ModalDriver.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/TempEngineDatabase.h"
 #include "tests/support/WidgetHelpers.h"
 
@@ -18,6 +19,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 
@@ -325,4 +328,66 @@ TEST_F(ShellTest, AMainWindowThatCannotConnectShowsNoMenu) {
     EXPECT_EQ(recorder_.Entries().size(), 1);
     for (const char* name : {"miXT", "miCRM", "miAppSetup", "miSYS", "miHlp"})
         EXPECT_FALSE(Child<QMenu>(&window, name)->menuAction()->isVisible()) << name;
+}
+
+TEST_F(ShellTest, TheMenuBarAndItsMenusKeepTheirKeys) {
+    ASSERT_TRUE(LogIn(QStringLiteral("admin"), AdminPassword));
+    TfrmMain window;
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto bar = Child<QMenuBar>(&window, "MainMenu1");
+    auto popup = [] {
+        QWidget* menu = QApplication::activePopupWidget();
+        return menu ? menu->objectName() : QString();
+    };
+
+    // Alt puts the keyboard in the menu bar; Right walks it, Down opens a menu, Right in an open
+    // menu opens the next one, and Escape leaves each step without touching the window.
+    PressKey(Qt::Key_Alt);
+    ASSERT_EQ(QApplication::focusWidget(), bar);
+    PressKey(Qt::Key_Right);
+    EXPECT_EQ(bar->activeAction(), Child<QMenu>(&window, "miCRM")->menuAction());
+    PressKey(Qt::Key_Down);
+    EXPECT_EQ(popup(), QStringLiteral("miCRM"));
+    PressKey(Qt::Key_Right);
+    EXPECT_EQ(popup(), QStringLiteral("miSYS"));
+    PressKey(Qt::Key_Down);
+    EXPECT_EQ(popup(), QStringLiteral("miSYS"));
+    PressKey(Qt::Key_Escape);
+    EXPECT_EQ(popup(), QString());
+    PressKey(Qt::Key_Escape);
+    EXPECT_TRUE(window.isVisible());
+
+    PressKey(Qt::Key_Alt);
+    PressKey(Qt::Key_Escape);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(recorder_.Texts().isEmpty());
+}
+
+// The boxes as the user gets them, not the recorder.
+TEST(LoginBoxes, EnterAndEscapeCloseTheBoxAndLeaveTheLoginOpen) {
+    TTempEngineDatabase db;
+    db.StoreSettings();
+    TTestGlobals globals;
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+        SCOPED_TRACE(key);
+        TfrmLogin login;
+        login.show();
+        login.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&login));
+        QString text;
+        bool closedByKey = false;
+        OnNextModal([&](QWidget* box) {
+            text = qobject_cast<QMessageBox*>(box)->text();
+            PressKey(key);
+            closedByKey = !box->isVisible();
+            if (!closedByKey)
+                box->close();
+        });
+        Click(&login, "btnOk");
+        EXPECT_EQ(text, QStringLiteral("操作员不能为空"));
+        EXPECT_TRUE(closedByKey);
+        EXPECT_TRUE(login.isVisible());
+    }
 }

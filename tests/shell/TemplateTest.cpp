@@ -1,8 +1,10 @@
 #include "shell/frmModDialogUnit.h"
 
 #include "tests/support/MessageRecorder.h"
+#include "tests/support/WidgetHelpers.h"
 
 #include <QApplication>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStandardItemModel>
@@ -109,5 +111,27 @@ TEST_F(TemplateKeys, EnterWalksAReadOnlyGridRowByRow) {
     QObject::connect(&dialog.model, &QAbstractItemModel::rowsRemoved, [&] { deleted = true; });
     Key(dialog.grid, Qt::Key_Delete, Qt::ControlModifier);
     EXPECT_FALSE(deleted);
+    EXPECT_TRUE(dialog.isVisible());
+}
+
+TEST(TemplatePopups, TheDatePickersCalendarTakesItsOwnEnter) {
+    TfrmModDialog dialog;
+    auto layout = new QVBoxLayout(&dialog);
+    auto picker = new QDateEdit(QDate(2025, 3, 14), &dialog);
+    picker->setCalendarPopup(true);
+    layout->addWidget(picker);
+    layout->addWidget(new QPushButton(QStringLiteral("next"), &dialog));
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    picker->setFocus();
+    // The arrow opens the calendar; from there on the keyboard is the calendar's.
+    QTest::mouseClick(picker, Qt::LeftButton, {},
+                      QPoint(picker->width() - 6, picker->height() / 2));
+    ASSERT_NE(QApplication::activePopupWidget(), nullptr);
+    PressKey(Qt::Key_Right);
+    PressKey(Qt::Key_Return);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(picker->date(), QDate(2025, 3, 15));
     EXPECT_TRUE(dialog.isVisible());
 }

@@ -55,16 +55,23 @@ void OnNextModal(std::function<void(QWidget*)> action, int timeoutMs) {
     auto timer = new QTimer(qApp);
     Waiting().append(timer);
     auto deadline = std::make_shared<QDeadlineTimer>(timeoutMs);
+    auto activation = std::make_shared<QDeadlineTimer>(QDeadlineTimer::Forever);
     // Any modal widget on screen that was there before this call is not "the next" one.
     auto before = std::make_shared<QPointer<QWidget>>(QApplication::activeModalWidget());
     timer->setInterval(10);
     QObject::connect(timer, &QTimer::timeout, timer,
-                     [timer, deadline, before, timeoutMs, action = std::move(action)] {
+                     [timer, deadline, activation, before, timeoutMs, action = std::move(action)] {
                          QWidget* modal = QApplication::activeModalWidget();
-                         if (modal && modal != *before && modal->isVisible()) {
+                         const bool shown = modal && modal != *before && modal->isVisible();
+                         if (shown && activation->isForever())
+                             *activation = QDeadlineTimer(1000);
+                         // Keys typed at the dialog reach it only once it is the active window;
+                         // one that never becomes active is driven all the same.
+                         if (shown &&
+                             (QApplication::activeWindow() == modal || activation->hasExpired())) {
                              Finish(timer);
                              action(modal);
-                         } else if (deadline->hasExpired()) {
+                         } else if (!shown && deadline->hasExpired()) {
                              Finish(timer);
                              ADD_FAILURE() << "no modal dialog came within " << timeoutMs << " ms";
                          }

@@ -1,5 +1,6 @@
 #include "tests/support/WidgetHelpers.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
@@ -27,4 +28,19 @@ void TypeKeys(QWidget* target, const QString& text) {
         else
             QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, key, Qt::NoModifier);
     }
+}
+
+void PressKey(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    QWidget* target = QApplication::activePopupWidget();
+    if (target && target->focusWidget())
+        target = target->focusWidget();
+    if (!target)
+        target = QApplication::focusWidget();
+    if (!target)
+        target = QApplication::activeWindow();
+    if (!target) {
+        ADD_FAILURE() << "no window takes the keyboard";
+        return;
+    }
+    QTest::keyClick(target, key, modifiers);
 }

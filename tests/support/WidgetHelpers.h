@@ -23,3 +23,7 @@ void Type(const QWidget* parent, const char* name, const QString& text);
 // Types the text into the widget key by key, Chinese included (QTest::keyClicks takes Latin-1
 // only).
 void TypeKeys(QWidget* target, const QString& text);
+
+// Presses the key where the keyboard would send it: to the open pop-up (its focused control or
+// itself), else to the focused control, else to the active window.
+void PressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);

@@ -4,6 +4,18 @@
 #include "shell/frmLoginUnit.h"
 #include "shell/frmServerSetUnit.h"
 
+#include <QApplication>
+
+#include <optional>
+
+namespace {
+
+bool loopRunning = false;
+// An end asked for before the loop began: QCoreApplication::exit does nothing then.
+std::optional<int> pendingEnd;
+
+} // namespace
+
 TRunApplication::TRunApplication() = default;
 
 TRunApplication::~TRunApplication() = default;
@@ -45,4 +57,23 @@ bool TRunApplication::ShowLogin() {
     GobalVariable->ConnectOK = loginForm_->LoginOK;
     loginForm_.reset();
     return GobalVariable->ConnectOK;
+}
+
+int ExecProgram() {
+    if (pendingEnd) {
+        const int exitCode = *pendingEnd;
+        pendingEnd.reset();
+        return exitCode;
+    }
+    loopRunning = true;
+    const int exitCode = QApplication::exec();
+    loopRunning = false;
+    return exitCode;
+}
+
+void EndProgram(int exitCode) {
+    if (loopRunning)
+        QCoreApplication::exit(exitCode);
+    else
+        pendingEnd = exitCode;
 }

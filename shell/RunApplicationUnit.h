@@ -22,3 +22,10 @@ private:
     std::unique_ptr<TfrmServerSet> serverSetForm_;
     std::unique_ptr<TfrmLogin> loginForm_;
 };
+
+// Runs the program's event loop and returns its exit status; returns at once when the program
+// was told to end before the loop began (a failed start of the main window).
+int ExecProgram();
+// Ends the program: at once while its event loop runs, otherwise as soon as ExecProgram is
+// reached.
+void EndProgram(int exitCode);

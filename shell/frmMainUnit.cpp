@@ -4,6 +4,7 @@
 #include "shell/ClickableLabelUnit.h"
 #include "shell/GobalVariableAppUnit.h"
 #include "shell/MessageService.h"
+#include "shell/RunApplicationUnit.h"
 #include "shell/frmAboutUnit.h"
 #include "shell/frmLoginUnit.h"
 #include "shell/frmServerSetUnit.h"
@@ -124,7 +125,7 @@ void TfrmMain::FreeOperateObjects() {
 
 void TfrmMain::Terminate() {
     close();
-    QCoreApplication::exit(0);
+    EndProgram(0);
 }
 
 void TfrmMain::ApplyMenuRights() {

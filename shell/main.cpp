@@ -22,5 +22,5 @@ int main(int argc, char** argv) {
     auto mainWindow = new TfrmMain();
     mainWindow->setAttribute(Qt::WA_DeleteOnClose);
     mainWindow->show();
-    return QApplication::exec();
+    return ExecProgram();
 }

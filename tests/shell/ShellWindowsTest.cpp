@@ -23,6 +23,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -390,4 +391,22 @@ TEST(LoginBoxes, EnterAndEscapeCloseTheBoxAndLeaveTheLoginOpen) {
         EXPECT_TRUE(closedByKey);
         EXPECT_TRUE(login.isVisible());
     }
+}
+
+TEST_F(ShellTest, AFailedRightsCheckAtTheStartEndsTheProgram) {
+    ASSERT_TRUE(LogIn(QStringLiteral("liu"), UserPassword));
+    db_.Exec(QStringLiteral("drop table BS_UserPower"));
+    recorder_.Clear();
+    TfrmMain window;
+    window.show();
+    ASSERT_FALSE(recorder_.Texts().isEmpty());
+    EXPECT_TRUE(recorder_.Texts().last().startsWith(QStringLiteral("启动错误，请联系管理员：")));
+    EXPECT_FALSE(window.isVisible());
+
+    // The check ran before the program's event loop: that loop must not start at all.
+    QTimer stuck;
+    stuck.setSingleShot(true);
+    QObject::connect(&stuck, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    stuck.start(5000);
+    EXPECT_EQ(ExecProgram(), 0);
 }

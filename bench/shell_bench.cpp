@@ -50,7 +50,6 @@ double TimeToScreen(const std::function<QWidget*()>& make) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("Kelvo客户管理系统"));
     TTempEngineDatabase db;
     db.AddUser(QStringLiteral("admin"), QStringLiteral("管理员"), QStringLiteral("pw123456"),
                QStringLiteral("admin"));

@@ -42,7 +42,7 @@ TMessageSink& MessageSink() {
 }
 
 QString ApplicationTitle() {
-    return QApplication::applicationDisplayName();
+    return QStringLiteral("Kelvo客户管理系统");
 }
 
 void ShowMsg(const QString& text) {

@@ -33,7 +33,8 @@ public:
 void SetMessageSink(TMessageSink* sink);
 TMessageSink& MessageSink();
 
-// The program's title, used as the caption of the plain boxes.
+// The program's title, used as the caption of the plain boxes. It is not the application's
+// display name: the desktop would add that to every window's caption.
 QString ApplicationTitle();
 
 // "提示信息" box with one OK button.

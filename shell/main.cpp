@@ -7,7 +7,6 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("Kelvo客户管理系统"));
     kelvo::engine::RegisterQtDriver();
 
     auto runner = std::make_unique<TRunApplication>();

@@ -77,7 +77,6 @@ QString MakeDemoDatabase(const QTemporaryDir& dir, const QString& password) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("Kelvo客户管理系统"));
     kelvo::engine::RegisterQtDriver();
 
     QCommandLineParser parser;

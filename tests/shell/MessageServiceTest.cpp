@@ -2,6 +2,7 @@
 
 #include "tests/support/MessageRecorder.h"
 
+#include <QGuiApplication>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -18,6 +19,12 @@ TEST(MessageService, BoxesCarryTheirCaptions) {
     EXPECT_EQ(recorder.Entries()[1].kind, TMsgKind::Question);
     EXPECT_EQ(recorder.Entries()[1].caption, QStringLiteral("提示信息"));
     EXPECT_EQ(recorder.Entries()[3].caption, QStringLiteral("Kelvo客户管理系统"));
+}
+
+TEST(MessageService, TheProgramTitleIsNotTheApplicationsDisplayName) {
+    // The desktop appends a display name to every window's caption ("登录  — Kelvo客户管理系统").
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
+    EXPECT_EQ(ApplicationTitle(), QStringLiteral("Kelvo客户管理系统"));
 }
 
 TEST(MessageService, GuardSwallowsAbortAndShowsOtherFailures) {

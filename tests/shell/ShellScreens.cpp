@@ -83,7 +83,6 @@ TEST(ShellScreens, RenderEveryWindow) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("Kelvo客户管理系统"));
     outDir = argc > 1 ? QString::fromLocal8Bit(argv[argc - 1]) : QDir::currentPath();
     QDir().mkpath(outDir);
     ::testing::InitGoogleTest(&argc, argv);

@@ -24,6 +24,7 @@
 namespace {
 const QString SetPictureCaption = QStringLiteral("设置背景图片");
 const QString RemovePictureCaption = QStringLiteral("取消背景图片");
+const QString PictureFilter = QStringLiteral("图像文件(*.jpeg;*.jpg;*.bmp) (*.jpeg *.jpg *.bmp)");
 const QString StartErrorText =
     QStringLiteral("启动错误，请联系管理员：技术支持 support@kelvo-crm.example");
 } // namespace
@@ -93,10 +94,8 @@ void TfrmMain::InitFormShow() {
     datePane_->setText(QStringLiteral("登录日期:") +
                        FormatDateText(QStringLiteral("YYYY-MM-DD"), GobalVariable->LoginDate));
     BackgroundPic = ReadRegValue(WindowKey, QStringLiteral("BackgroundPic"), true);
+    // Without a picture the desktop stays there, for its double click and its hint.
     LoadImageFile(Image1, BackgroundPic, Qt::AlignCenter);
-    const bool hasPicture = !Image1->pixmap().isNull();
-    Image1->setVisible(hasPicture);
-    N12->setText(hasPicture ? RemovePictureCaption : SetPictureCaption);
 }
 
 void TfrmMain::CreateOperateObjects() {
@@ -179,13 +178,23 @@ void TfrmMain::ChangePassword() {
 }
 
 void TfrmMain::ChooseBackgroundPicture() {
-    const QString file = QFileDialog::getOpenFileName(
-        this, QString(), QString(), QStringLiteral("图像文件(*.jpeg *.jpg *.bmp)"));
+    QString file;
+    {
+        QFileDialog dialog(this);
+        dialog.setObjectName(QStringLiteral("OpenPictureDialog"));
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setDefaultSuffix(QStringLiteral("jpeg"));
+        // The name shows the filter as the user knows it; the patterns in the last brackets are
+        // the ones Qt applies.
+        dialog.setNameFilter(PictureFilter);
+        dialog.setOption(QFileDialog::HideNameFilterDetails);
+        if (dialog.exec() == QDialog::Accepted)
+            file = dialog.selectedFiles().value(0);
+    }
     if (file.isEmpty())
         return;
     BackgroundPic = file;
     LoadImageFile(Image1, BackgroundPic, Qt::AlignCenter);
-    Image1->setVisible(!Image1->pixmap().isNull());
 }
 
 void TfrmMain::ToggleBackgroundPicture() {

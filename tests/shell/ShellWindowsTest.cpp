@@ -16,8 +16,12 @@
 #include "tests/support/WidgetHelpers.h"
 
 #include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -409,4 +413,58 @@ TEST_F(ShellTest, AFailedRightsCheckAtTheStartEndsTheProgram) {
     QObject::connect(&stuck, &QTimer::timeout, [] { QCoreApplication::exit(99); });
     stuck.start(5000);
     EXPECT_EQ(ExecProgram(), 0);
+}
+
+TEST_F(ShellTest, TheDesktopPictureIsChosenByADoubleClickAndRemovedFromTheMenu) {
+    const QString picture = db_.TempPath(QStringLiteral("desk.jpeg"));
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    ASSERT_TRUE(image.save(picture, "JPEG"));
+    ASSERT_TRUE(LogIn(QStringLiteral("admin"), AdminPassword));
+    TfrmMain window;
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    // Without a picture the desktop is there all the same, with its hint.
+    auto desktop = Child<QLabel>(&window, "Image1");
+    QWidget* area = Child<QMdiArea>(&window, "MdiArea")->viewport();
+    ASSERT_EQ(area->childAt(area->rect().center()), desktop);
+    EXPECT_EQ(desktop->toolTip(), QStringLiteral("双击桌面可更换背景桌面"));
+
+    // A name typed without its extension gets "jpeg"; Enter in Qt's own dialog opens the file.
+    QString filterShown;
+    OnNextModal([&](QWidget* modal) {
+        auto dialog = qobject_cast<QFileDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        filterShown = Child<QComboBox>(dialog, "fileTypeCombo")->currentText();
+        if (dialog->defaultSuffix() != QStringLiteral("jpeg")) {
+            ADD_FAILURE() << "no default extension";
+            dialog->reject();
+            return;
+        }
+        dialog->setDirectory(QFileInfo(picture).absolutePath());
+        auto name = Child<QLineEdit>(dialog, "fileNameEdit");
+        name->setFocus();
+        TypeKeys(name, QStringLiteral("desk"));
+        PressKey(Qt::Key_Return);
+        if (dialog->isVisible()) {
+            ADD_FAILURE() << "Enter did not open the file";
+            dialog->reject();
+        }
+    });
+    QTest::mouseDClick(desktop, Qt::LeftButton);
+    EXPECT_EQ(filterShown, QStringLiteral("图像文件(*.jpeg;*.jpg;*.bmp)"));
+    EXPECT_EQ(window.BackgroundPic, picture);
+    EXPECT_FALSE(desktop->pixmap().isNull());
+
+    // Removing it hides the picture and stores an empty path when the window closes.
+    QAction* toggle = Child<QAction>(&window, "N12");
+    EXPECT_EQ(toggle->text(), QStringLiteral("取消背景图片"));
+    toggle->trigger();
+    EXPECT_FALSE(desktop->isVisible());
+    EXPECT_EQ(toggle->text(), QStringLiteral("设置背景图片"));
+    window.close();
+    EXPECT_EQ(ReadRegValue(window.WindowKey, QStringLiteral("BackgroundPic"), true), QString());
+    EXPECT_TRUE(recorder_.Texts().isEmpty());
 }

@@ -15,7 +15,7 @@ class TDbgridEhAdo {
 public:
     // Own connection, opened with the login settings.
     TDbgridEhAdo();
-    // The given connection; the wrapper's SQL parts start empty.
+    // The given connection; the wrapper's where parts start with their defaults.
     explicit TDbgridEhAdo(TADOConnection* connection);
     virtual ~TDbgridEhAdo();
     TDbgridEhAdo(const TDbgridEhAdo&) = delete;

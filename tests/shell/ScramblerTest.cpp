@@ -23,6 +23,23 @@ TEST(Scrambler, RoundTripsAndKeepsTheByteLength) {
     }
 }
 
+TEST(Scrambler, StoredBytesOfKnownTexts) {
+    // Stored settings of every installation read back only while these stay as they are.
+    const struct {
+        QString text;
+        QByteArray stored;
+    } known[] = {
+        {QStringLiteral("sa"), QByteArray("\x38\x34", 2)},
+        {QStringLiteral("Kelvo客户管理"),
+         QByteArray("\x00\x48\x93\x34\xf2\xbb\xd0\x3e\xb8\x52\xe3\xec\xa9", 13)},
+    };
+    for (const auto& k : known) {
+        SCOPED_TRACE(k.text.toStdString());
+        EXPECT_EQ(EncryptText(k.text).toLatin1(), k.stored);
+        EXPECT_EQ(DecryptText(QString::fromLatin1(k.stored)), k.text);
+    }
+}
+
 TEST(Scrambler, OutputDependsOnEveryEarlierByte) {
     // Same last byte, different first byte: the running key must carry the difference forward.
     const QByteArray a = scrambler::Apply("ax", scrambler::Direction::Scramble);

@@ -1,14 +1,17 @@
+#include "data/DbgridEhAdoUnit.h"
 #include "shell/frmModDialogUnit.h"
+#include "shell/frmModNormalChildUnit.h"
 
 #include "tests/support/MessageRecorder.h"
+#include "tests/support/TempEngineDatabase.h"
 #include "tests/support/WidgetHelpers.h"
 
 #include <QApplication>
 #include <QDateEdit>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
-#include <QStandardItemModel>
-#include <QTableView>
 #include <QTest>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -17,26 +20,21 @@
 
 namespace {
 
-class TProbeDialog : public TfrmModDialog {
+template <class Base> class TProbe : public Base {
 public:
-    TProbeDialog() {
+    TProbe() {
         auto layout = new QVBoxLayout(this);
         for (QWidget* w : {static_cast<QWidget*>(edit), static_cast<QWidget*>(first),
                            static_cast<QWidget*>(second), static_cast<QWidget*>(grid),
                            static_cast<QWidget*>(memo)})
             layout->addWidget(w);
-        model.setRowCount(3);
-        model.setColumnCount(3);
-        grid->setModel(&model);
-        grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     }
     QStringList calls;
     QLineEdit* edit = new QLineEdit(this);
     QPushButton* first = new QPushButton(QStringLiteral("first"), this);
     QPushButton* second = new QPushButton(QStringLiteral("second"), this);
-    QTableView* grid = new QTableView(this);
+    TDBGridEh* grid = new TDBGridEh(this);
     QTextEdit* memo = new QTextEdit(this);
-    QStandardItemModel model;
 
 protected:
     void InitFormShow() override { calls << QStringLiteral("init"); }
@@ -44,19 +42,52 @@ protected:
     void FreeOperateObjects() override { calls << QStringLiteral("free"); }
 };
 
+// Counts the presses of Delete that reach the watched control.
+class TDeleteSpy : public QObject {
+public:
+    int presses = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress &&
+            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete)
+            ++presses;
+        return false;
+    }
+};
+
 void Key(QWidget* w, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
     QTest::keyClick(w, key, mods);
 }
 
+// A dialog with an edit, two buttons, a read-only list of three rows and three columns, and a
+// memo, shown and active.
 class TemplateKeys : public ::testing::Test {
 protected:
     void SetUp() override {
+        db.Exec(QStringLiteral("create table T (a int, b int, c int)"));
+        for (int row = 0; row < 3; ++row)
+            db.Exec(QStringLiteral("insert into T values (%1, %1, %1)").arg(row));
+        connection.ConnectionString = db.ConnectionString();
+        connection.Open();
+        binding.BindGrid(dialog.grid);
+        binding.SetFieldNames(QStringLiteral("a,b,c"));
+        binding.BuildColumns();
+        binding.AdoAQ->SetSqlSelStr(QStringLiteral("select a, b, c from T"));
+        binding.AdoAQ->SetSqlOrderStr(QStringLiteral("a"));
+        binding.OpenData();
         dialog.show();
         dialog.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
     }
+    QModelIndex Cell(int row, int column) const { return dialog.grid->model()->index(row, column); }
+
+    TTempEngineDatabase db{TTempEngineDatabase::TSchema::Empty};
     TMessageRecorder recorder;
-    TProbeDialog dialog;
+    TADOConnection connection;
+    TProbe<TfrmModDialog> dialog;
+    // Declared after the dialog: once bound, the binding owns the grid and frees it first.
+    TDbgridEhAdo binding{&connection};
 };
 
 } // namespace
@@ -68,7 +99,7 @@ TEST_F(TemplateKeys, ShowRunsTheHooksInOrderAndCloseFreesOnce) {
     EXPECT_EQ(dialog.calls, (QStringList{"init", "create", "free"}));
 }
 
-TEST_F(TemplateKeys, EnterOnAButtonMovesOnAndEscapeCloses) {
+TEST_F(TemplateKeys, EnterOnAButtonMovesOnInsteadOfPressingIt) {
     int presses = 0;
     QObject::connect(dialog.first, &QPushButton::clicked, [&] { ++presses; });
     dialog.first->setFocus();
@@ -77,8 +108,8 @@ TEST_F(TemplateKeys, EnterOnAButtonMovesOnAndEscapeCloses) {
     EXPECT_EQ(QApplication::focusWidget(), dialog.second);
     Key(dialog.second, Qt::Key_Up);
     EXPECT_EQ(QApplication::focusWidget(), dialog.first);
-    Key(dialog.first, Qt::Key_Escape);
-    EXPECT_FALSE(dialog.isVisible());
+    Key(dialog.first, Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), dialog.second);
 }
 
 TEST_F(TemplateKeys, EnterInAnEditMovesOnAndTheTextEditKeepsItsKeys) {
@@ -94,24 +125,51 @@ TEST_F(TemplateKeys, EnterInAnEditMovesOnAndTheTextEditKeepsItsKeys) {
     EXPECT_EQ(QApplication::focusWidget(), dialog.memo);
 }
 
-TEST_F(TemplateKeys, EnterWalksAReadOnlyGridRowByRow) {
+TEST_F(TemplateKeys, EnterWalksAReadOnlyListRowByRow) {
+    TDBGridEh* grid = dialog.grid;
+    ASSERT_TRUE(grid->ReadOnly());
+    grid->setFocus();
+    grid->setCurrentIndex(Cell(0, 1));
+    Key(grid, Qt::Key_Return);
+    EXPECT_EQ(grid->currentIndex(), Cell(0, 2));
+    Key(grid, Qt::Key_Return);
+    EXPECT_EQ(grid->currentIndex(), Cell(1, 0));
+
+    grid->SetColumnVisible(2, false);
+    grid->setCurrentIndex(Cell(1, 1));
+    Key(grid, Qt::Key_Enter);
+    EXPECT_EQ(grid->currentIndex(), Cell(2, 0));
+    EXPECT_EQ(QApplication::focusWidget(), grid);
+}
+
+TEST_F(TemplateKeys, CtrlDeleteReachesNoControl) {
+    TDeleteSpy spy;
+    dialog.grid->installEventFilter(&spy);
     dialog.grid->setFocus();
-    dialog.grid->setCurrentIndex(dialog.model.index(0, 1));
-    Key(dialog.grid, Qt::Key_Return);
-    EXPECT_EQ(dialog.grid->currentIndex(), dialog.model.index(0, 2));
-    Key(dialog.grid, Qt::Key_Return);
-    EXPECT_EQ(dialog.grid->currentIndex(), dialog.model.index(1, 0));
-
-    dialog.grid->setColumnHidden(2, true);
-    dialog.grid->setCurrentIndex(dialog.model.index(1, 1));
-    Key(dialog.grid, Qt::Key_Enter);
-    EXPECT_EQ(dialog.grid->currentIndex(), dialog.model.index(2, 0));
-
-    bool deleted = false;
-    QObject::connect(&dialog.model, &QAbstractItemModel::rowsRemoved, [&] { deleted = true; });
     Key(dialog.grid, Qt::Key_Delete, Qt::ControlModifier);
-    EXPECT_FALSE(deleted);
+    EXPECT_EQ(spy.presses, 0);
+    EXPECT_EQ(dialog.grid->model()->rowCount(), 3);
+
+    // An edit would delete the word after the cursor.
+    dialog.edit->setText(QStringLiteral("abc def"));
+    dialog.edit->setFocus();
+    dialog.edit->setCursorPosition(0);
+    Key(dialog.edit, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(dialog.edit->text(), QStringLiteral("abc def"));
     EXPECT_TRUE(dialog.isVisible());
+}
+
+TEST(TemplateWindows, EscapeClosesAWindowThatWouldStayOpen) {
+    TMessageRecorder recorder;
+    // A window of the frame's kind: unlike a dialog, it does not close on Escape by itself.
+    QPointer<TProbe<TfrmModNormalChild>> window = new TProbe<TfrmModNormalChild>;
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    window->first->setFocus();
+    Key(window->first, Qt::Key_Escape);
+    EXPECT_FALSE(window && window->isVisible());
+    delete window.data();
 }
 
 TEST(TemplatePopups, TheDatePickersCalendarTakesItsOwnEnter) {

@@ -11,6 +11,8 @@ packages=(build-essential cmake ninja-build pkg-config ccache
           libgtest-dev libgmock-dev libbenchmark-dev
           fonts-wqy-microhei xvfb xauth)
 
+fail() { echo "kelvo.sh: $*" >&2; exit 1; }
+
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 
 install_missing() {
@@ -19,9 +21,19 @@ install_missing() {
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' || missing+=("$p")
     done
     if [ ${#missing[@]} -gt 0 ]; then
+        if [ "$(id -u)" -ne 0 ] && ! command -v sudo >/dev/null; then
+            fail "packages are missing (${missing[*]}) and sudo is not installed: run this as root, or install sudo"
+        fi
         echo "Installing: ${missing[*]}"
         as_root apt-get update -q
         as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+    fi
+}
+
+# kelvocrm is a desktop program: without a display Qt aborts it after the whole build.
+need_display() {
+    if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}${QT_QPA_PLATFORM:-}" ]; then
+        fail "no graphical display (DISPLAY is not set): run it in a desktop session, or under Xvfb: xvfb-run -a ./kelvo.sh run (package xvfb)"
     fi
 }
 
@@ -32,6 +44,7 @@ build() {
 
 case "${1:-}" in
 run)
+    need_display
     install_missing
     build
     if [ -x tools/prepare-instance.sh ]; then tools/prepare-instance.sh build/release; fi

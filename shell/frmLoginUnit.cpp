@@ -3,8 +3,8 @@
 #include "data/PublicMethodUnit.h"
 #include "shell/ClickableLabelUnit.h"
 #include "shell/GobalVariableAppUnit.h"
-#include "shell/WorkstationClock.h"
 #include "shell/MessageService.h"
+#include "shell/WorkstationClock.h"
 #include "shell/frmLoginLogicUnit.h"
 
 #include <QComboBox>

@@ -42,9 +42,9 @@ TEST(DateArithmetic, IsLeapYearAndGetDayCount) {
     EXPECT_TRUE(IsLeapYear(2000));
     EXPECT_TRUE(IsLeapYear(2012));
     EXPECT_FALSE(IsLeapYear(2011));
-    const QDate today = QDate::currentDate();
-    EXPECT_EQ(GetDayCount(today, today), 1);
-    EXPECT_EQ(GetDayCount(today, today.addDays(-1)), 0);
-    EXPECT_EQ(GetDayCount(today, today.addDays(-3)), -2);
+    const QDate day(2025, 3, 14);
+    EXPECT_EQ(GetDayCount(day, day), 1);
+    EXPECT_EQ(GetDayCount(day, day.addDays(-1)), 0);
+    EXPECT_EQ(GetDayCount(day, day.addDays(-3)), -2);
     EXPECT_EQ(GetDayCount(QDate(2012, 2, 1), QDate(2012, 3, 1)), 30);
 }

@@ -3,6 +3,7 @@
 #include "shell/PasswordHashUnit.h"
 #include "shell/RegistryUnit.h"
 #include "shell/RunApplicationUnit.h"
+#include "shell/WorkstationClock.h"
 #include "shell/frmLoginLogicUnit.h"
 #include "shell/frmLoginUnit.h"
 #include "shell/frmMainUnit.h"
@@ -16,6 +17,7 @@
 #include "tests/support/WidgetHelpers.h"
 
 #include <QComboBox>
+#include <QDateEdit>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
@@ -467,4 +469,29 @@ TEST_F(ShellTest, TheDesktopPictureIsChosenByADoubleClickAndRemovedFromTheMenu) 
     window.close();
     EXPECT_EQ(ReadRegValue(window.WindowKey, QStringLiteral("BackgroundPic"), true), QString());
     EXPECT_TRUE(recorder_.Texts().isEmpty());
+}
+
+TEST_F(ShellTest, TheStatusBarShowsTheWorkDateChosenAtLogin) {
+    const TFixedWorkstationClock clock(QDate(2025, 3, 14));
+    const struct {
+        int daysFromToday;
+        const char* shown;
+    } cases[] = {{0, "登录日期:2025-03-14"}, {-20, "登录日期:2025-02-22"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        TfrmLogin login;
+        login.show();
+        auto date = Child<QDateEdit>(&login, "dtpLoginDate");
+        EXPECT_EQ(date->date(), QDate(2025, 3, 14));
+        date->setDate(date->date().addDays(c.daysFromToday));
+        Type(&login, "cmbUser", QStringLiteral("liu"));
+        Type(&login, "edtPwd", UserPassword);
+        Click(&login, "btnOk");
+        ASSERT_TRUE(login.LoginOK);
+        TfrmMain window;
+        window.show();
+        EXPECT_EQ(Child<QLabel>(&window, "LoginDatePane")->text(), QString::fromUtf8(c.shown));
+        window.close();
+        GobalVariable->CreateConnections();
+    }
 }

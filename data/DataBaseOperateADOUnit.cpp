@@ -5,6 +5,10 @@
 #include "data/PublicMethodUnit.h"
 #include "shell/MessageService.h"
 
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcDatabase, "kelvo.data")
+
 namespace {
 
 QString QuoteValue(const QString& value) {
@@ -38,6 +42,24 @@ QString BuildConnectionString(const QString& server, const QString& database, co
 namespace {
 
 const QString kSqlError = QStringLiteral("执行SQL语句错误或数据库连接断开");
+
+// The user sees the fixed message; the log keeps what went wrong. Statements carry user values
+// only as parameters, which are not logged.
+void LogStatementFailure(const QString& sql, const std::exception& e) {
+    QString statement = sql;
+    statement.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+        .replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    qCWarning(lcDatabase).noquote() << "statement failed:" << QString::fromUtf8(e.what()) << "\n"
+                                    << statement;
+}
+
+// Where the connection went, without its password.
+void LogConnectFailure(const QString& connectionString, const std::exception& e) {
+    const TConnectionParams target = ParseConnectionString(connectionString);
+    qCWarning(lcDatabase).noquote()
+        << "cannot connect to server" << target.server << "database" << target.database << "as"
+        << target.user << ":" << QString::fromUtf8(e.what());
+}
 
 void SetStatement(TADOQuery& query, const QString& sql, const TSqlParams& params = {}) {
     query.Close();
@@ -121,7 +143,8 @@ void RunBuiltStatement(TADOQuery& query, const QString& verb, const QString& tab
     query.ClearParameters();
     try {
         build();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        LogStatementFailure(query.CommandText(), e);
         ShowMsg(verb + tableName + QStringLiteral("表出错！"));
         ShowMsg(query.CommandText());
         Abort();
@@ -137,7 +160,8 @@ bool CanConnect(const QString& connectionString) {
     try {
         connection.Open();
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        LogConnectFailure(connectionString, e);
         return false;
     }
 }
@@ -152,7 +176,8 @@ bool ReConnect(TADOConnection& connection, const QString& connectionString) {
         connection.Close();
         connection.ConnectionString = connectionString;
         connection.Open();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        LogConnectFailure(connectionString, e);
         ShowMessage(QStringLiteral("连接数据库错误,请重新设置"));
         Abort();
     }
@@ -163,7 +188,8 @@ void OpenQuerySql(TADOQuery& query, const QString& sql) {
     try {
         SetStatement(query, sql);
         query.Open();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        LogStatementFailure(sql, e);
         ShowMessage(kSqlError);
         Abort();
     }
@@ -174,7 +200,8 @@ bool IsSqlEmpty(TADOConnection& connection, const QString& sql, const TSqlParams
     try {
         SetStatement(query, sql, params);
         query.Open();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        LogStatementFailure(sql, e);
         ShowMessage(kSqlError);
         Abort();
     }
@@ -193,7 +220,8 @@ QString GetAQRec(TADOQuery& query, const QString& sql, const QString& fieldName,
         }
         const QString name = fieldName.trimmed();
         result = name.isEmpty() ? query.Fields(0).AsString() : query.FieldByName(name).AsString();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        LogStatementFailure(sql, e);
         ShowMessage(kSqlError);
         result.clear();
     }
@@ -218,7 +246,8 @@ bool ExecuteSql(TADOQuery& query, const QString& sql, bool returnsRows, const TS
             query.Open();
         else
             query.ExecSQL();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        LogStatementFailure(sql, e);
         ShowMessage(QStringLiteral("SQL语句执行错误"));
         Abort();
     }

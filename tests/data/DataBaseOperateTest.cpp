@@ -352,6 +352,61 @@ TEST_F(DataBaseOperateTest, FailuresShowTheVerbAndTheStatementThenAbort) {
               QStringLiteral("u1"));
 }
 
+// Keeps the data layer's log lines for its lifetime.
+class TDataLog {
+public:
+    TDataLog() : previous_(qInstallMessageHandler(&Keep)) { Lines().clear(); }
+    ~TDataLog() { qInstallMessageHandler(previous_); }
+    TDataLog(const TDataLog&) = delete;
+    TDataLog& operator=(const TDataLog&) = delete;
+
+    QString Text() const { return Lines().join(QLatin1Char('\n')); }
+
+private:
+    static QStringList& Lines() {
+        static QStringList lines;
+        return lines;
+    }
+    static void Keep(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        if (type == QtWarningMsg && QLatin1String(context.category) == QLatin1String("kelvo.data"))
+            Lines().append(text);
+    }
+    QtMessageHandler previous_;
+};
+
+TEST_F(DataBaseOperateTest, FailuresLogTheStatementAndTheServersTextButNoPassword) {
+    TDataLog log;
+    const QString bad = QStringLiteral("select cNoSuchColumn from BS_User");
+    QString serverText;
+    try {
+        TADOQuery direct(&connection);
+        direct.SQL = QStringList{bad};
+        direct.Open();
+    } catch (const EDatabaseError& e) {
+        serverText = e.Message();
+    }
+    ASSERT_FALSE(serverText.isEmpty());
+    EXPECT_THROW(OpenQuerySql(query, bad), EAbort);
+    EXPECT_THROW(ExecuteSql(connection, bad, true), EAbort);
+    EXPECT_EQ(log.Text().count(bad), 2);
+    EXPECT_EQ(log.Text().count(serverText), 2);
+    EXPECT_THROW(InsertRecord(query, QStringLiteral("Nowhere"), QStringLiteral("a"), {1}), EAbort);
+    EXPECT_TRUE(log.Text().contains(QStringLiteral("Insert into Nowhere\n(a)\nValues\n(:a1)")));
+    // The user still sees only the fixed texts.
+    EXPECT_EQ(Boxes().mid(0, 2),
+              QStringList({Plain(kSqlError), Plain(QStringLiteral("SQL语句执行错误"))}));
+
+    const QString secret = QStringLiteral("Wr0ng-s3cret");
+    TADOConnection other;
+    EXPECT_THROW(
+        ReConnect(other, BuildConnectionString(db.Server(), db.Database(), db.User(), secret)),
+        EAbort);
+    EXPECT_FALSE(CanConnectTo(db.Server(), db.Database(), db.User(), secret));
+    EXPECT_EQ(log.Text().count(QStringLiteral("cannot connect to server ") + db.Server()), 2);
+    EXPECT_FALSE(log.Text().contains(secret));
+    EXPECT_FALSE(log.Text().contains(db.Password()));
+}
+
 TEST_F(DataBaseOperateTest, TheWrapperRunsCommandsBesideTheShownRows) {
     TAdoAQ aq(&connection);
     aq.SetSqlSelStr(QStringLiteral("select * from BS_User"));

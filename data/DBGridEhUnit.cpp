@@ -1,5 +1,9 @@
 #include "data/DBGridEhUnit.h"
 
+#include "data/DBGridEhExportUnit.h"
+#include "data/DBGridEhFooterUnit.h"
+#include "data/DBGridEhHeaderUnit.h"
+#include "data/DBGridEhModelUnit.h"
 #include "data/FormatFloatUnit.h"
 #include "shell/MessageService.h"
 
@@ -13,285 +17,14 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QPainter>
-#include <QSaveFile>
 #include <QScrollBar>
 
 #include <algorithm>
-
-namespace {
-
-QStringList TitleLines(const QString& caption, bool multiTitle) {
-    if (!multiTitle)
-        return {caption};
-    return caption.split(QLatin1Char('|'));
-}
-
-// A field for a tab- or comma-separated line, quoted when it holds the separator, a quote or a
-// line break, so spreadsheets read it back as one cell.
-QString QuoteField(const QString& text, QChar separator) {
-    const bool quote = text.contains(separator) || text.contains(QLatin1Char('"')) ||
-                       text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
-    if (!quote)
-        return text;
-    QString doubled = text;
-    doubled.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + doubled + QLatin1Char('"');
-}
-
-void DrawFixedCell(QPainter* painter, const QRect& rect, const QColor& color, bool flat) {
-    painter->fillRect(rect, color);
-    if (flat) {
-        painter->setPen(color.darker(140));
-        painter->drawLine(rect.topRight(), rect.bottomRight());
-        painter->drawLine(rect.bottomLeft(), rect.bottomRight());
-    } else {
-        painter->setPen(color.lighter(130));
-        painter->drawLine(rect.topLeft(), rect.topRight());
-        painter->drawLine(rect.topLeft(), rect.bottomLeft());
-        painter->setPen(color.darker(170));
-        painter->drawLine(rect.topRight(), rect.bottomRight());
-        painter->drawLine(rect.bottomLeft(), rect.bottomRight());
-    }
-}
-
-} // namespace
 
 QColor ColorFromTColor(TColor color) {
     return QColor(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
                   static_cast<int>((color >> 16) & 0xFF));
 }
-
-// The grid's view of its data set: one column per grid column, rows in the data set's order.
-// Rows are removed and inserted rather than reset, so the title row keeps the user's widths and
-// order across reopening.
-class TDBGridEhModel final : public QAbstractTableModel {
-public:
-    explicit TDBGridEhModel(TDBGridEh* grid) : QAbstractTableModel(grid), grid_(grid) {}
-
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override {
-        return parent.isValid() ? 0 : rows_;
-    }
-    int columnCount(const QModelIndex& parent = QModelIndex()) const override {
-        return parent.isValid() ? 0 : grid_->ColumnCount();
-    }
-
-    QVariant data(const QModelIndex& index, int role) const override {
-        if (!index.isValid())
-            return {};
-        if (role == Qt::DisplayRole) {
-            QString text = grid_->CellText(index.row(), index.column());
-            // A cell is one line high; its line breaks read as blanks.
-            text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-            text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-            text.replace(QLatin1Char('\r'), QLatin1Char(' '));
-            return text;
-        }
-        if (role == Qt::TextAlignmentRole) {
-            const bool numeric = IsNumericVariant(grid_->CellValue(index.row(), index.column()));
-            return numeric ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
-                           : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
-        }
-        return {};
-    }
-
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-        if (role != Qt::DisplayRole)
-            return {};
-        if (orientation == Qt::Vertical)
-            return section + 1;
-        return section >= 0 && section < grid_->ColumnCount() ? grid_->TitleText(section)
-                                                              : QString();
-    }
-
-    Qt::ItemFlags flags(const QModelIndex& index) const override {
-        return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
-    }
-
-    void SetRows(int rows) {
-        if (rows_ > 0) {
-            beginRemoveRows(QModelIndex(), 0, rows_ - 1);
-            rows_ = 0;
-            endRemoveRows();
-        }
-        if (rows > 0) {
-            beginInsertRows(QModelIndex(), 0, rows - 1);
-            rows_ = rows;
-            endInsertRows();
-        }
-    }
-    void BeginInsertColumn(int column) { beginInsertColumns(QModelIndex(), column, column); }
-    void EndInsertColumn() { endInsertColumns(); }
-    void BeginRemoveColumns(int count) { beginRemoveColumns(QModelIndex(), 0, count - 1); }
-    void EndRemoveColumns() { endRemoveColumns(); }
-    void BeginLayoutChange() { Q_EMIT layoutAboutToBeChanged(); }
-    void EndLayoutChange() { Q_EMIT layoutChanged(); }
-    void TitlesChanged() {
-        if (grid_->ColumnCount() > 0)
-            Q_EMIT headerDataChanged(Qt::Horizontal, 0, grid_->ColumnCount() - 1);
-    }
-
-private:
-    TDBGridEh* grid_;
-    int rows_ = 0;
-};
-
-// The title row (horizontal) or the indicator column with row numbers (vertical), in the
-// grid's fixed colour.
-class TDBGridEhHeader final : public QHeaderView {
-public:
-    TDBGridEhHeader(Qt::Orientation orientation, TDBGridEh* grid)
-        : QHeaderView(orientation, grid), grid_(grid) {}
-
-protected:
-    // Beyond the last title the row shows the cells' background, as under the last row.
-    void paintEvent(QPaintEvent* event) override {
-        {
-            QPainter painter(viewport());
-            painter.fillRect(viewport()->rect(), grid_->palette().color(QPalette::Base));
-        }
-        QHeaderView::paintEvent(event);
-    }
-
-    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override {
-        painter->save();
-        DrawFixedCell(painter, rect, ColorFromTColor(grid_->FixedColor()), grid_->Flat());
-        painter->setPen(grid_->palette().color(QPalette::WindowText));
-        if (orientation() == Qt::Horizontal)
-            PaintTitle(painter, rect, logicalIndex);
-        else
-            PaintIndicator(painter, rect, logicalIndex);
-        painter->restore();
-    }
-
-    // Computed each time: the width follows the number of rows, the height the titles' lines.
-    QSize sizeHint() const override {
-        if (orientation() == Qt::Vertical)
-            return sectionSizeFromContents(0);
-        int height = QFontMetrics(font()).height() + 6;
-        for (int column = 0; column < grid_->ColumnCount(); ++column)
-            height = std::max(height, sectionSizeFromContents(column).height());
-        return {length(), height};
-    }
-
-    QSize sectionSizeFromContents(int logicalIndex) const override {
-        const QFontMetrics metrics(font());
-        if (orientation() == Qt::Vertical) {
-            const int digits =
-                grid_->HasRowNO()
-                    ? metrics.horizontalAdvance(QString::number(std::max(model()->rowCount(), 9)))
-                    : 0;
-            return {digits + 18, grid_->RowHeight()};
-        }
-        if (logicalIndex < 0 || logicalIndex >= grid_->ColumnCount())
-            return {0, metrics.height() + 6};
-        const QStringList lines =
-            TitleLines(grid_->Column(logicalIndex).Title.Caption, grid_->UseMultiTitle());
-        int width = 0;
-        for (const QString& line : lines)
-            width = std::max(width, metrics.horizontalAdvance(line));
-        return {width + 20, static_cast<int>(lines.size()) * metrics.height() + 6};
-    }
-
-private:
-    void PaintTitle(QPainter* painter, const QRect& rect, int column) const {
-        if (column < 0 || column >= grid_->ColumnCount())
-            return;
-        const TColumnTitleEh& title = grid_->Column(column).Title;
-        QRect text = rect.adjusted(3, 2, -3, -2);
-        if (title.SortMarker != TSortMarkerEh::smNoneEh) {
-            const int x = text.right() - 7;
-            const int y = text.center().y();
-            QPolygon triangle;
-            if (title.SortMarker == TSortMarkerEh::smUpEh)
-                triangle << QPoint(x, y + 3) << QPoint(x + 7, y + 3) << QPoint(x + 3, y - 3);
-            else
-                triangle << QPoint(x, y - 3) << QPoint(x + 7, y - 3) << QPoint(x + 3, y + 3);
-            painter->save();
-            painter->setRenderHint(QPainter::Antialiasing);
-            painter->setBrush(painter->pen().color());
-            painter->drawPolygon(triangle);
-            painter->restore();
-            text.setRight(text.right() - 10);
-        }
-        const QFontMetrics metrics(font());
-        const QStringList lines = TitleLines(title.Caption, grid_->UseMultiTitle());
-        int y =
-            text.top() + (text.height() - static_cast<int>(lines.size()) * metrics.height()) / 2;
-        for (const QString& line : lines) {
-            painter->drawText(QRect(text.left(), y, text.width(), metrics.height()),
-                              Qt::AlignCenter,
-                              metrics.elidedText(line, Qt::ElideRight, text.width()));
-            y += metrics.height();
-        }
-    }
-
-    void PaintIndicator(QPainter* painter, const QRect& rect, int row) const {
-        const TADOQuery* dataSet = grid_->DataSet();
-        if (dataSet && dataSet->RecNo() == row) {
-            const int y = rect.center().y();
-            QPolygon triangle;
-            triangle << QPoint(rect.left() + 3, y - 4) << QPoint(rect.left() + 3, y + 4)
-                     << QPoint(rect.left() + 7, y);
-            painter->save();
-            painter->setRenderHint(QPainter::Antialiasing);
-            painter->setBrush(painter->pen().color());
-            painter->drawPolygon(triangle);
-            painter->restore();
-        }
-        if (grid_->HasRowNO())
-            painter->drawText(rect.adjusted(10, 0, -3, 0), Qt::AlignRight | Qt::AlignVCenter,
-                              QString::number(row + 1));
-    }
-
-    TDBGridEh* grid_;
-};
-
-// The footer row under the cells, in step with the title row's widths, order and scrolling.
-class TDBGridEhFooter final : public QWidget {
-public:
-    explicit TDBGridEhFooter(TDBGridEh* grid) : QWidget(grid), grid_(grid) {}
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        const QColor fixed = ColorFromTColor(grid_->FixedColor());
-        const QColor footer = ColorFromTColor(grid_->FooterColor());
-        const QHeaderView* titles = grid_->horizontalHeader();
-        const int left = grid_->verticalHeader()->isHidden() ? 0 : grid_->verticalHeader()->width();
-        const int rowHeight = height() / std::max(grid_->FooterRowCount(), 1);
-        for (int r = 0; r < grid_->FooterRowCount(); ++r)
-            DrawFixedCell(&painter, QRect(0, r * rowHeight, left, rowHeight), fixed, grid_->Flat());
-        painter.fillRect(QRect(left, 0, width() - left, height()), footer);
-        painter.setClipRect(QRect(left, 0, width() - left, height()));
-        const QFontMetrics metrics(font());
-        for (int visual = 0; visual < titles->count(); ++visual) {
-            const int column = titles->logicalIndex(visual);
-            if (titles->isSectionHidden(column))
-                continue;
-            const QRect cell(left + titles->sectionViewportPosition(column), 0,
-                             titles->sectionSize(column), rowHeight);
-            painter.setPen(footer.darker(140));
-            for (int r = 0; r < grid_->FooterRowCount(); ++r) {
-                const QRect line = cell.translated(0, r * rowHeight);
-                painter.drawLine(line.topRight(), line.bottomRight());
-                painter.drawLine(line.bottomLeft(), line.bottomRight());
-            }
-            const TFooterValueType type = grid_->Column(column).Footer.ValueType;
-            const Qt::Alignment alignment =
-                type == TFooterValueType::fvtSum || type == TFooterValueType::fvtCount
-                    ? Qt::AlignRight | Qt::AlignVCenter
-                    : Qt::AlignLeft | Qt::AlignVCenter;
-            const QRect text = cell.adjusted(3, 0, -4, 0);
-            painter.setPen(grid_->palette().color(QPalette::WindowText));
-            painter.drawText(
-                text, alignment,
-                metrics.elidedText(grid_->FooterText(column), Qt::ElideRight, text.width()));
-        }
-    }
-
-private:
-    TDBGridEh* grid_;
-};
 
 TDBGridEh::TDBGridEh(QWidget* parent)
     : QTableView(parent), model_(new TDBGridEhModel(this)),
@@ -771,48 +504,7 @@ void TDBGridEh::SetUserLayout(const TGridLayout& layout) {
 }
 
 QString TDBGridEh::SelectionText() const {
-    const QItemSelection selection = selectionModel()->selection();
-    std::vector<bool> rowSelected(static_cast<size_t>(model_->rowCount()), false);
-    std::vector<bool> columnSelected(columns_.size(), false);
-    bool any = false;
-    for (const QItemSelectionRange& range : selection) {
-        for (int row = range.top(); row <= range.bottom(); ++row)
-            rowSelected[static_cast<size_t>(row)] = true;
-        for (int column = range.left(); column <= range.right(); ++column)
-            columnSelected[static_cast<size_t>(column)] = true;
-        any = any || range.isValid();
-    }
-    if (!any) {
-        const QModelIndex current = currentIndex();
-        if (!current.isValid())
-            return {};
-        rowSelected[static_cast<size_t>(current.row())] = true;
-        columnSelected[static_cast<size_t>(current.column())] = true;
-    }
-    QList<int> columns;
-    for (int column : ColumnsInDisplayOrder()) {
-        if (columnSelected[static_cast<size_t>(column)] && ColumnVisible(column))
-            columns.append(column);
-    }
-    if (columns.isEmpty())
-        return {};
-    const QChar tab(QLatin1Char('\t'));
-    QString text;
-    QStringList cells;
-    for (int column : columns)
-        cells.append(QuoteField(TitleText(column), tab));
-    text += cells.join(tab) + QLatin1Char('\n');
-    for (int row = 0; row < model_->rowCount(); ++row) {
-        if (!rowSelected[static_cast<size_t>(row)])
-            continue;
-        cells.clear();
-        for (int column : columns) {
-            const bool selected = !any || selectionModel()->isSelected(model_->index(row, column));
-            cells.append(selected ? QuoteField(CellText(row, column), tab) : QString());
-        }
-        text += cells.join(tab) + QLatin1Char('\n');
-    }
-    return text;
+    return TDBGridEhExporter(*this).SelectionText();
 }
 
 void TDBGridEh::CopySelection() const {
@@ -822,38 +514,7 @@ void TDBGridEh::CopySelection() const {
 }
 
 bool TDBGridEh::ExportToCsv(const QString& fileName, QString* error) const {
-    QList<int> columns;
-    for (int column : ColumnsInDisplayOrder()) {
-        if (ColumnVisible(column))
-            columns.append(column);
-    }
-    const QChar comma(QLatin1Char(','));
-    const QString lineEnd = QStringLiteral("\r\n");
-    auto line = [&](const std::function<QString(int)>& cell) {
-        QStringList cells;
-        for (int column : columns)
-            cells.append(QuoteField(cell(column), comma));
-        return cells.join(comma) + lineEnd;
-    };
-
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    file.write("\xEF\xBB\xBF");
-    file.write(line([this](int column) { return TitleText(column); }).toUtf8());
-    for (int row = 0; row < model_->rowCount(); ++row)
-        file.write(line([this, row](int column) { return CellText(row, column); }).toUtf8());
-    if (footerRowCount_ > 0)
-        file.write(line([this](int column) { return FooterText(column); }).toUtf8());
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    return TDBGridEhExporter(*this).ExportToCsv(fileName, error);
 }
 
 void TDBGridEh::ExportWithDialog() {

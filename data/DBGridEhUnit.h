@@ -144,8 +144,6 @@ protected:
 
 private:
     friend class TDBGridEhModel;
-    friend class TDBGridEhHeader;
-    friend class TDBGridEhFooter;
 
     void BindDataSet();
     void ResolveFields();

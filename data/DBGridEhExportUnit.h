@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+class TDBGridEh;
+
+// Writes what a grid shows, as the user sees it: the visible columns in display order with their
+// titles, cells formatted as shown.
+class TDBGridEhExporter {
+public:
+    explicit TDBGridEhExporter(const TDBGridEh& grid) : grid_(grid) {}
+
+    // The selected cells (the current one when none is selected), with a title line,
+    // tab-separated as spreadsheets paste them.
+    QString SelectionText() const;
+    // Every row in the current order and the footer row, as UTF-8 CSV with a byte-order mark. On
+    // failure returns false with the reason.
+    bool ExportToCsv(const QString& fileName, QString* error) const;
+
+private:
+    const TDBGridEh& grid_;
+};

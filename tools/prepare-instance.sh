@@ -7,10 +7,25 @@
 #   - a file beside the instance, readable only by its owner, with those passwords.
 # A later run finds everything in place, changes nothing and prints the logins again.
 #
-#   tools/prepare-instance.sh <build dir>
+# With --large it prepares instead a second instance, "large", whose kelvocrm database holds the
+# benchmarks' data set (20,000 customers, 500,000 memos, 100,000 plans; about a minute to load),
+# with logins for the administrator u00 and the ordinary user u01, and settings of its own, so
+# that the ordinary demo stays as it was.
+#
+#   tools/prepare-instance.sh <build dir> [--large]
 set -euo pipefail
 
-build=${1:?usage: prepare-instance.sh <build dir>}
+usage="usage: prepare-instance.sh <build dir> [--large]"
+build=""
+large=0
+for arg in "$@"; do
+    case "$arg" in
+    --large) large=1 ;;
+    -*) echo "$usage" >&2; exit 2 ;;
+    *) [ -z "$build" ] || { echo "$usage" >&2; exit 2; }; build=$arg ;;
+    esac
+done
+[ -n "$build" ] || { echo "$usage" >&2; exit 2; }
 root="$(cd "$(dirname "$(readlink -f "$0")")/.." && pwd)"
 kelvosql="$build/tools/kelvosql"
 store_settings="$build/shell/kelvo-store-settings"
@@ -20,12 +35,23 @@ data_home=${XDG_DATA_HOME:-}
 [[ "$data_home" == /* ]] || data_home="$HOME/.local/share"
 config_home=${XDG_CONFIG_HOME:-}
 [[ "$config_home" == /* ]] || config_home="$HOME/.config"
-instance_dir=${KELVO_INSTANCE_DIR:-$data_home/kelvo/instances/default}
+if [ "$large" = 1 ]; then
+    large_demo="$build/bench/kelvo-large-demo"
+    [ -x "$large_demo" ] || { echo "prepare-instance: $large_demo is not built" >&2; exit 1; }
+    instance_dir=$data_home/kelvo/instances/large
+    # Its own settings, so that starting kelvocrm with them reaches this instance.
+    config_home=$config_home/kelvo-large
+    server="$instance_dir"
+    users=(u00 u01)
+else
+    instance_dir=${KELVO_INSTANCE_DIR:-$data_home/kelvo/instances/default}
+    # With KELVO_INSTANCE_DIR the stored server names the directory itself, so that kelvocrm
+    # finds the instance without that variable.
+    if [ -n "${KELVO_INSTANCE_DIR:-}" ]; then server="$instance_dir"; else server="(local)"; fi
+    users=(admin tiavesk liuyang)
+fi
 login_file="$instance_dir.login"
 registry_file="$config_home/kelvo/registry.ini"
-# With KELVO_INSTANCE_DIR the stored server names the directory itself, so that kelvocrm finds
-# the instance without that variable.
-if [ -n "${KELVO_INSTANCE_DIR:-}" ]; then server="$instance_dir"; else server="(local)"; fi
 
 umask 077
 
@@ -60,25 +86,42 @@ else
     fi
 fi
 
+load_demo() {
+    sql -b -Q "CREATE DATABASE kelvocrm" >/dev/null &&
+        sql -d kelvocrm -b -i "$root/data/kelvocrm.sql" >/dev/null &&
+        sql -d kelvocrm -b -i "$root/data/kelvocrm-demo.sql" \
+            -v "ADMIN_PWD_HASH=${hashes[admin]}" "USER1_PWD_HASH=${hashes[tiavesk]}" \
+               "USER2_PWD_HASH=${hashes[liuyang]}" >/dev/null
+}
+
+# The data set comes without passwords, assignments or menu rights: the two logins get a
+# password, every customer is assigned to the user who created it, and u01 sees his menus.
+load_large() {
+    printf '%s\n' "$sa_password" | "$large_demo" "$instance_dir" kelvocrm &&
+        sql -d kelvocrm -b -Q "UPDATE Bs_User SET cPwd = '${hashes[u00]}' WHERE cUserCode = 'u00'
+            UPDATE Bs_User SET cPwd = '${hashes[u01]}' WHERE cUserCode = 'u01'
+            INSERT INTO Bs_UserCustomer (cCusCode, cUserCode) SELECT cCusCode, cCreatePsn FROM Bs_Customer
+            INSERT INTO BS_UserPower (cUserCode, cPowerCode) VALUES ('u01', 'XT')
+            INSERT INTO BS_UserPower (cUserCode, cPowerCode) VALUES ('u01', 'CRM')
+            INSERT INTO BS_UserPower (cUserCode, cPowerCode) VALUES ('u01', 'Hlp')" >/dev/null
+}
+
 exists=$(sql -h -1 -W -Q "SET NOCOUNT ON SELECT count(*) FROM master..sysdatabases WHERE name = 'kelvocrm'")
 if [ "$exists" != "1" ]; then
-    sql -b -Q "CREATE DATABASE kelvocrm" >/dev/null
     declare -A passwords hashes
-    for user in admin tiavesk liuyang; do
+    for user in "${users[@]}"; do
         passwords[$user]=$(random_password)
         hashes[$user]=$(printf '%s\n' "${passwords[$user]}" | "$kelvosql" --hash-password)
     done
-    if ! sql -d kelvocrm -b -i "$root/data/kelvocrm.sql" >/dev/null ||
-       ! sql -d kelvocrm -b -i "$root/data/kelvocrm-demo.sql" \
-             -v "ADMIN_PWD_HASH=${hashes[admin]}" "USER1_PWD_HASH=${hashes[tiavesk]}" \
-                "USER2_PWD_HASH=${hashes[liuyang]}" >/dev/null; then
+    if [ "$large" = 1 ]; then load=load_large; else load=load_demo; fi
+    if ! "$load"; then
         # A half-loaded database would be taken for a ready one next time.
-        sql -Q "DROP DATABASE kelvocrm" >/dev/null || true
+        sql -Q "DROP DATABASE kelvocrm" >/dev/null 2>&1 || true
         echo "prepare-instance: loading the kelvocrm database failed; nothing of it was kept." >&2
         exit 1
     fi
-    sed -i '/^[a-z]*-user-password=/d' "$login_file"
-    for user in admin tiavesk liuyang; do
+    sed -i '/^[a-z0-9]*-user-password=/d' "$login_file"
+    for user in "${users[@]}"; do
         echo "$user-user-password=${passwords[$user]}" >>"$login_file"
     done
     changed=1
@@ -86,7 +129,7 @@ fi
 
 if [ "$changed" = 1 ] || [ ! -f "$registry_file" ]; then
     if [ -x "$store_settings" ]; then
-        printf '%s\n' "$sa_password" |
+        printf '%s\n' "$sa_password" | XDG_CONFIG_HOME="$config_home" \
             "$store_settings" --server "$server" --database kelvocrm --user sa
     else
         echo "prepare-instance: $store_settings is not built; kelvocrm will ask for the server" \
@@ -95,7 +138,10 @@ if [ "$changed" = 1 ] || [ ! -f "$registry_file" ]; then
 fi
 
 echo "kelvocrm logins (also in $login_file):"
-for user in admin tiavesk liuyang; do
+for user in "${users[@]}"; do
     password=$(stored "$user-user-password")
     if [ -n "$password" ]; then echo "  user code $user, password $password"; fi
 done
+if [ "$large" = 1 ]; then
+    echo "start it with: XDG_CONFIG_HOME=\"$config_home\" $build/shell/kelvocrm"
+fi

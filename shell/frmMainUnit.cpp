@@ -12,6 +12,7 @@
 #include "users/frmPasswordChangeUnit.h"
 #include "users/frmUserCustomerSetUnit.h"
 #include "users/frmUserSetUnit.h"
+#include "workbench/frmKelvoCrm2Unit.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -65,6 +66,8 @@ TfrmMain::TfrmMain(QWidget* parent) : TfrmModMain(parent) {
                    [this] { ShowMdiChildForm<TfrmUserSet>(MdiArea()); });
     GuardedConnect(miUserCustomer, &QAction::triggered, this,
                    [this] { ShowMdiChildForm<TfrmUserCustomerSet>(MdiArea()); });
+    GuardedConnect(miCustomerList, &QAction::triggered, this,
+                   [this] { ShowMdiChildForm<TfrmKelvoCrm2>(MdiArea()); });
     GuardedConnect(N12, &QAction::triggered, this, [this] { ToggleBackgroundPicture(); });
     GuardedConnect(miAbout, &QAction::triggered, this, [] { ShowModalForm<TfrmAbout>(); });
     GuardedConnect(Image1, &TClickableLabel::doubleClicked, this,
@@ -112,6 +115,7 @@ void TfrmMain::CreateOperateObjects() {
         Terminate();
         return;
     }
+    ShowMdiChildForm<TfrmKelvoCrm2>(MdiArea());
     showMaximized();
     miAppSetup->menuAction()->setVisible(false);
 }

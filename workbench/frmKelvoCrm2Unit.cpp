@@ -110,6 +110,10 @@ QWidget* TfrmKelvoCrm2::ContactsPage(const char* name, const QString& innerPage)
 }
 
 void TfrmKelvoCrm2::CreateOperateObjects() {
+    // A child window is shown again when it is restored or maximized; its lists, filters and
+    // place stay as the user left them.
+    if (pnlCustomerListTop->List())
+        return;
     FormShow();
 }
 
@@ -232,6 +236,8 @@ void TfrmKelvoCrm2::SetMemoBox(const QString& text) {
 
 void TfrmKelvoCrm2::resizeEvent(QResizeEvent* event) {
     TfrmModNormalChild::resizeEvent(event);
+    // The panels take their new sizes first, so that the halves are of the new height.
+    layout()->activate();
     FormResize();
 }
 

@@ -9,7 +9,9 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QFile>
+#include <QMenu>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
@@ -128,13 +130,18 @@ QString WorkbenchTest::AsShown(QString text) {
 void OnNextPopup(std::function<void(QWidget*)> action) {
     auto timer = new QTimer(qApp);
     timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, action = std::move(action)] {
-        if (QWidget* popup = QApplication::activePopupWidget()) {
+    auto deadline = std::make_shared<QDeadlineTimer>(5000);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, deadline, action = std::move(action)] {
+        QMenu* open = nullptr;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto menu = qobject_cast<QMenu*>(widget); menu && menu->isVisible())
+                open = menu;
+        if (open || deadline->hasExpired()) {
             timer->stop();
             timer->deleteLater();
-            action(popup);
         }
+        if (open)
+            action(open);
     });
-    QTimer::singleShot(5000, timer, [timer] { timer->deleteLater(); });
     timer->start();
 }

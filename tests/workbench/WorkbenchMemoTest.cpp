@@ -120,14 +120,18 @@ TEST_F(MemoPageTest, EditButtonsOnlyForAdministratorsButThePopUpForEveryone) {
 TEST_F(MemoPageTest, NewMemoWithThePlanGridFocusedIsForThePlansCustomer) {
     LogIn(QStringLiteral("admin"));
     Open();
-    const QString customer = W().pnlCustomerListTop->List()->GetCustomerCode();
+    // A plan of a customer that the customer list does not show, so that selecting the plan
+    // leaves the customer row where it was.
+    const QStringList listed =
+        Column(W().pnlCustomerListTop->dbgrdhCustomerList, QStringLiteral("cCusCode"));
     TPlanMemoPage& plans = *W().tsPlanMemo;
     const QStringList planCustomers = Column(plans.dbgridPlanMemo, QStringLiteral("cCusCode"));
     const auto other = std::find_if(planCustomers.begin(), planCustomers.end(),
-                                    [&](const QString& c) { return c != customer; });
+                                    [&](const QString& c) { return !listed.contains(c); });
     ASSERT_NE(other, planCustomers.end());
     ClickRow(plans.dbgridPlanMemo, static_cast<int>(other - planCustomers.begin()));
     ASSERT_TRUE(plans.dbgridPlanMemo->hasFocus());
+    ASSERT_NE(W().pnlCustomerListTop->List()->GetCustomerCode(), *other);
     QString shownName;
     OnNextModalOf<TfrmCustomerMemoEdit>([&](TfrmCustomerMemoEdit* dialog) {
         ASSERT_TRUE(dialog);

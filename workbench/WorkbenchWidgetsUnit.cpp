@@ -27,6 +27,15 @@ QAction* AddMenuItem(QMenu* menu, const char* name, const QString& caption) {
     return action;
 }
 
+void WidenColumnsToFit(TDBGridEh* grid, const QStringList& fieldNames, const QString& sample) {
+    const int needed = grid->fontMetrics().horizontalAdvance(sample) + 12;
+    for (const QString& field : fieldNames) {
+        const int column = grid->FindColumn(field);
+        if (column >= 0 && grid->ColumnWidth(column) < needed)
+            grid->SetColumnWidth(column, needed);
+    }
+}
+
 TUpDown::TUpDown(QLineEdit* buddy, QWidget* parent) : QWidget(parent) {
     auto layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

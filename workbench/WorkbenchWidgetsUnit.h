@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -16,6 +17,10 @@ class QToolButton;
 // row of the grid the user was in; Tab still reaches it.
 QToolButton* AddToolButton(QToolBar* bar, const char* name, const QString& caption);
 QAction* AddMenuItem(QMenu* menu, const char* name, const QString& caption);
+
+// Widens the named columns that are too narrow to show the sample text in the grid's font; the
+// layouts were measured in a smaller font than the desktop's.
+void WidenColumnsToFit(TDBGridEh* grid, const QStringList& fieldNames, const QString& sample);
 
 // The up-down control beside a number box: two small arrows that report a step of +1 or -1; the
 // Up and Down keys in the box step it too.

@@ -22,10 +22,15 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTextEdit>
+#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
+
+constexpr int MinMemoBoxWidth = 220;
 
 QWidget* EmptyPage(const char* name) {
     return Named(new QWidget, name);
@@ -124,6 +129,14 @@ void TfrmKelvoCrm2::FormShow() {
     pnlCustomerListTop->CreateList(GobalVariable->LoginDate);
     tsCustomerMemo->CreateList();
     tsPlanMemo->CreateList();
+    const QString date = QStringLiteral("2000-00-00");
+    WidenColumnsToFit(
+        tsPlanMemo->dbgridPlanMemo,
+        {QStringLiteral("dPlanDate"), QStringLiteral("dCreateDate"), QStringLiteral("dFinishDate")},
+        date);
+    WidenColumnsToFit(tsCustomerMemo->dbgrdhCustomerMemoList, {QStringLiteral("dCreateDate")},
+                      date);
+    WidenColumnsToFit(pnlCustomerListTop->dbgrdhCustomerList, {QStringLiteral("maxdate")}, date);
 
     pnlCustomerListTop->List()->SetSqlSelStrCustomer();
     tsPlanMemo->List()->SetSqlSelStrPlanMemo();
@@ -244,10 +257,19 @@ void TfrmKelvoCrm2::resizeEvent(QResizeEvent* event) {
 void TfrmKelvoCrm2::FormResize() {
     const QList<int> sizes = spl4->sizes();
     const int total = sizes.value(0) + sizes.value(1);
-    if (total <= 0)
-        return;
-    const int top = qRound(total / 2.0);
-    spl4->setSizes({top, total - top});
+    if (total > 0) {
+        const int top = qRound(total / 2.0);
+        spl4->setSizes({top, total - top});
+    }
+    // On a narrow screen the memo box gives way until the customer tool bar, search box
+    // included, fits.
+    const QList<int> columns = spl1->sizes();
+    const int width = columns.value(0) + columns.value(1);
+    const int needed = pnlCustomerListTop->tlb1->sizeHint().width() + 8;
+    if (width > 0 && columns.value(0) < needed && columns.value(1) > MinMemoBoxWidth) {
+        const int right = std::max(MinMemoBoxWidth, width - needed);
+        spl1->setSizes({width - right, right});
+    }
 }
 
 bool TfrmKelvoCrm2::eventFilter(QObject* watched, QEvent* event) {

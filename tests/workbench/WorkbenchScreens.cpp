@@ -1,0 +1,61 @@
+// Renders the workbench inside the main window to PNG files for a visual check, with the demo
+// data, for an administrator and an ordinary user, at the size of the screen:
+//   QT_QPA_PLATFORM=xcb KELVO_SCREENS_DIR=<folder> xvfb-run -a -s "-screen 0 1280x800x24"
+//       workbench_screens
+#include "tests/workbench/WorkbenchFixture.h"
+
+#include "data/DBGridEhUnit.h"
+#include "shell/GobalVariableAppUnit.h"
+#include "shell/frmMainUnit.h"
+#include "workbench/CusMemoPageUnit.h"
+#include "workbench/CustomerPageUnit.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+class WorkbenchScreens : public WorkbenchTest {
+protected:
+    void Save(QWidget* window, const QString& name) {
+        QApplication::processEvents();
+        QTest::qWait(200);
+        const QSize screen = QGuiApplication::primaryScreen()->size();
+        const QString dir = qEnvironmentVariable("KELVO_SCREENS_DIR", QStringLiteral("/tmp"));
+        window->grab().save(QDir(dir).filePath(
+            QStringLiteral("%1-%2x%3.png").arg(name).arg(screen.width()).arg(screen.height())));
+    }
+};
+
+TEST_F(WorkbenchScreens, RenderForEachUser) {
+    for (const char* user : {"admin", "liuyang"}) {
+        LogIn(QLatin1String(user));
+        TfrmMain main;
+        // No window manager maximizes it here.
+        main.resize(QGuiApplication::primaryScreen()->size());
+        main.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+        Save(&main, QStringLiteral("workbench-%1-start").arg(QLatin1String(user)));
+        auto workbench =
+            qobject_cast<TfrmKelvoCrm2*>(main.MdiArea()->subWindowList().first()->widget());
+        ASSERT_TRUE(workbench);
+        TCustomerPage& customers = *workbench->pnlCustomerListTop;
+        QTest::mouseClick(customers.btnShowAllCus, Qt::LeftButton);
+        const QRect cell = customers.dbgrdhCustomerList->visualRect(
+            customers.dbgrdhCustomerList->model()->index(1, 0));
+        QTest::mouseClick(customers.dbgrdhCustomerList->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          cell.center());
+        workbench->pgcCustomerDetail->setCurrentWidget(workbench->tsCustomerMemo);
+        Save(&main, QStringLiteral("workbench-%1-memos").arg(QLatin1String(user)));
+        main.close();
+        GobalVariable->CreateConnections();
+    }
+}
+
+} // namespace

@@ -11,6 +11,7 @@
 //   engine_bench [--runs N] [--keep DIR]
 
 #include "bench/BenchDataSet.h"
+#include "bench/BenchTiming.h"
 #include "engine/Instance.h"
 #include "engine/QKelvoDriver.h"
 #include "engine/Session.h"
@@ -33,6 +34,9 @@
 #include <functional>
 #include <vector>
 
+using bench_timing::Median;
+using bench_timing::ReadThroughDriver;
+using bench_timing::TimeMs;
 using kelvo::engine::Session;
 using kelvo::engine::TsqlError;
 
@@ -172,36 +176,6 @@ private:
     sqlite3_stmt* stmt_ = nullptr;
     QStringList parameters_;
 };
-
-// Reads a statement through the driver the way the program's data sets do.
-qint64 ReadThroughDriver(const QSqlDatabase& db, const QString& tsql) {
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    if (!query.exec(tsql))
-        throw TsqlError(query.lastError().nativeErrorCode().toInt(),
-                        query.lastError().databaseText());
-    const int columns = query.record().count();
-    qint64 rows = 0;
-    static volatile int seen = 0;
-    while (query.next()) {
-        ++rows;
-        for (int c = 0; c < columns; ++c)
-            seen = seen + (query.value(c).isNull() ? 0 : 1);
-    }
-    return rows;
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-double TimeMs(const std::function<void()>& work) {
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
-}
 
 struct Case {
     const char* name;

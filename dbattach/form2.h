@@ -105,6 +105,7 @@ private:
     void UpdateSearchCaption();
     void ShowResultCount();
     void Pump();
+    static QString WithSlash(const QString& path);
     void ExecuteInMaster(const QString& sql);
     void Shrink(int fileId, QString& logicalName, const QString& doneText);
 

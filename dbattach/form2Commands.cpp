@@ -22,7 +22,6 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <cmath>
 
 namespace {
 
@@ -212,9 +211,9 @@ void form2::attachstep(int index) {
     Picture4->show();
     const auto count = static_cast<int>(entries_.size());
     Label3->setText(QStringLiteral("正在附加：［%1/%2］－").arg(index + 1).arg(count) + dbName_);
-    // Rounded to two decimals first, as the percentage has always been computed.
-    const double percent = std::round(100.0 * (index + 1) / count * 100.0) / 100.0;
-    ProgressBar1->setValue(static_cast<int>(std::lround(percent)));
+    // The quotient rounded to two decimals, then made a percentage: whole percents, rounded
+    // once (half up).
+    ProgressBar1->setValue((200 * (index + 1) + count) / (2 * count));
     if (dbName_.isEmpty() && dataFile_.isEmpty() && logFile_.isEmpty())
         return;
     ExecuteInMaster(QStringLiteral("sp_attach_db  ") + SqlText(dbName_) + QStringLiteral(", ") +

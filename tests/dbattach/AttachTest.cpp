@@ -223,6 +223,25 @@ TEST_F(AttachTest, TheBatchShowsItsProgressAndAttachesEveryEntry) {
     EXPECT_FALSE(window_->findChild<QWidget*>(QStringLiteral("Picture4"))->isVisible());
 }
 
+// The quotient is rounded to two decimals and then made a percentage: never rounded twice.
+TEST_F(AttachTest, TheProgressRoundsTheQuotientOnce) {
+    for (int i = 0; i < 201; ++i) {
+        QFile file(data_ + QStringLiteral("/f%1.mdf").arg(i, 3, 10, QLatin1Char('0')));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    SearchIn(data_);
+    ASSERT_EQ(window_->Entries().size(), 201u);
+    auto* bar = window_->findChild<QProgressBar*>(QStringLiteral("ProgressBar1"));
+    const struct {
+        int index;
+        int percent;
+    } steps[] = {{0, 0}, {1, 1}, {100, 50}, {199, 100}, {200, 100}};
+    for (const auto& step : steps) {
+        window_->attachstep(step.index);
+        EXPECT_EQ(bar->value(), step.percent) << "entry " << step.index + 1 << " of 201";
+    }
+}
+
 TEST_F(AttachTest, TheBatchStartsAtTheSelectedEntryAndSkipsHiddenFiles) {
     for (const char* name : {"B1", "B2", "B3", "B4", "B5"})
         MakeDetached(QString::fromLatin1(name), data_);

@@ -298,10 +298,11 @@ private:
             }
             rows.push_back(row);
         }
+        // sqlcmd gives every column at least one character, so the dash line always shows it.
         QList<qsizetype> widths(columns, 0);
         if (!options_.trim) {
             for (int c = 0; c < columns; ++c) {
-                widths[c] = record.fieldName(c).size();
+                widths[c] = std::max<qsizetype>(1, record.fieldName(c).size());
                 for (const QStringList& row : rows)
                     widths[c] = std::max(widths[c], row[c].size());
             }
@@ -322,7 +323,7 @@ private:
             QStringList dashes;
             for (int c = 0; c < columns; ++c) {
                 names << record.fieldName(c);
-                dashes << QString(std::max<qsizetype>(widths[c], record.fieldName(c).size()),
+                dashes << QString(std::max<qsizetype>({1, widths[c], record.fieldName(c).size()}),
                                   QLatin1Char('-'));
             }
             line(names);

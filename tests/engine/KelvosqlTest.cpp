@@ -79,6 +79,14 @@ TEST_F(KelvosqlTest, ScriptsWithBatchesAndVariablesThenQueries) {
                                         "(1 rows affected)\n"));
 }
 
+// Scripts that read the output find the header's dash line: at least one dash per column.
+TEST_F(KelvosqlTest, UnnamedColumnsGetADashEach) {
+    const Outcome trimmed = Kelvosql({"-S", server_, "-W", "-s", "|", "-Q", "SELECT 1, ''"});
+    EXPECT_EQ(trimmed.out, QStringLiteral("|\n-|-\n1|\n\n(1 rows affected)\n"));
+    const Outcome padded = Kelvosql({"-S", server_, "-Q", "SELECT '' AS a, ''"});
+    EXPECT_EQ(padded.out, QStringLiteral("a  \n- -\n   \n\n(1 rows affected)\n"));
+}
+
 TEST_F(KelvosqlTest, ErrorsAndTheExitCode) {
     const QString script =
         WriteScript("errors.sql", "SELECT * FROM nosuch\nGO\nSELECT 42 AS answer\nGO\n");

@@ -248,6 +248,13 @@ void form2::BuildMenus() {
     SSRZ = FJ->addAction(QStringLiteral("收缩日志"), this, Guarded([this] { ShrinkLog(); }));
     SSSJK =
         FJ->addAction(QStringLiteral("收缩数据库"), this, Guarded([this] { ShrinkDatabase(); }));
+    FJ->addSeparator();
+    BFSJK = FJ->addAction(QStringLiteral("备份…"), this, Guarded([this] { BackupDatabase(); }));
+    HYSJK = FJ->addAction(QStringLiteral("还原…"), this, Guarded([this] { RestoreDatabase(); }));
+    JCSJK = FJ->addAction(QStringLiteral("检查…"), this, Guarded([this] { CheckDatabase(); }));
+    BFSJK->setObjectName(QStringLiteral("BFSJK"));
+    HYSJK->setObjectName(QStringLiteral("HYSJK"));
+    JCSJK->setObjectName(QStringLiteral("JCSJK"));
     FLSJ->setObjectName(QStringLiteral("FLSJ"));
     SSRZ->setObjectName(QStringLiteral("SSRZ"));
     SSSJK->setObjectName(QStringLiteral("SSSJK"));
@@ -331,6 +338,9 @@ QMenu* form2::PrepareDatabaseMenu() {
     FLSJ->setEnabled(selected);
     SSRZ->setEnabled(selected);
     SSSJK->setEnabled(selected);
+    BFSJK->setEnabled(selected);
+    HYSJK->setEnabled(selected);
+    JCSJK->setEnabled(selected);
     FLSJ->setText(QStringLiteral("分离数据库：") + selectedDb_);
     SSRZ->setText(QStringLiteral("收缩日志：") + selectedDb_);
     SSSJK->setText(QStringLiteral("收缩数据库：") + selectedDb_);

@@ -118,13 +118,15 @@ QString DevicePath(const AdminContext& context, const TranslatedStatement& state
     return QDir::cleanPath(path);
 }
 
-// A file next to `near`, removed again unless it is kept by renaming it.
-std::unique_ptr<QTemporaryFile> StagingFile(const QString& near, const char* what) {
+// A file of the engine's own in folder, removed again unless it is kept by renaming it.
+std::unique_ptr<QTemporaryFile> StagingFile(const QString& folder, const char* what) {
     auto file = std::make_unique<QTemporaryFile>(
-        QFileInfo(near).absolutePath() +
-        QStringLiteral("/.kelvo-%1-XXXXXX").arg(QLatin1String(what)));
+        folder + QStringLiteral("/.kelvo-%1-XXXXXX").arg(QLatin1String(what)));
     if (!file->open())
-        throw BackupDeviceError(near, QStringLiteral("5(%1)").arg(file->errorString()));
+        throw TsqlError(5123, QStringLiteral("CREATE FILE encountered operating system error "
+                                             "while attempting to open or create a file in "
+                                             "'%1': %2")
+                                  .arg(folder, file->errorString()));
     file->close();
     return file;
 }
@@ -196,6 +198,9 @@ void BackupDatabase(const TranslatedStatement& statement, const AdminContext& co
     const QString path = DevicePath(context, statement);
     if (QFileInfo(path).isDir())
         throw BackupDeviceError(path, QStringLiteral("5(Access is denied.)"));
+    if (!QFileInfo(QFileInfo(path).absolutePath()).isDir())
+        throw BackupDeviceError(path,
+                                QStringLiteral("3(The system cannot find the path specified.)"));
 
     // A file that holds something and is no backup is not overwritten unless FORMAT says so.
     std::vector<BackupSet> keep;
@@ -214,7 +219,7 @@ void BackupDatabase(const TranslatedStatement& statement, const AdminContext& co
     set.serverName = context.instance.Directory();
     set.machineName = QSysInfo::machineHostName();
     Progress progress(context, with.Stats());
-    const auto image = StagingFile(path, "backup");
+    const auto image = StagingFile(QFileInfo(path).absolutePath(), "backup");
     {
         HandlePtr source = OpenDatabase(entry->dataFile, entry->logFile, context.busyTimeoutMs);
         // One read transaction over the whole copy: a snapshot that writers go on around, with
@@ -416,7 +421,7 @@ void RestoreDatabase(const TranslatedStatement& statement, const AdminContext& c
     timer.start();
     Progress progress(context, with.Stats());
     const QString folder =
-        existing ? existing->dataFile : context.instance.Directory() + QStringLiteral("/x");
+        existing ? QFileInfo(existing->dataFile).absolutePath() : context.instance.Directory();
     auto image = StagingFile(folder, "restore");
     ExtractImage(path, set, image->fileName(), [&](qint64 done, qint64 total) {
         progress.Report(done, existing ? 2 * total : total);

@@ -157,6 +157,8 @@ TEST_F(AdminCommandsTest, WhatIsNoSoundBackupLeavesTheDatabaseAsItWas) {
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), QByteArray("SELECT 1\nGO\n"));
     EXPECT_EQ(ErrorOf(*master_, Backup(text, QStringLiteral("FORMAT"))), 0);
+    EXPECT_EQ(ErrorOf(*master_, Backup(InstanceDir() + QStringLiteral("/no/such/folder.bak"))),
+              3201);
 }
 
 TEST_F(AdminCommandsTest, AnExistingDatabaseIsReplacedOnlyWithReplace) {

@@ -201,6 +201,11 @@ void BackupDatabase(const TranslatedStatement& statement, const AdminContext& co
     if (!QFileInfo(QFileInfo(path).absolutePath()).isDir())
         throw BackupDeviceError(path,
                                 QStringLiteral("3(The system cannot find the path specified.)"));
+    // Not even FORMAT writes over a database's own files.
+    if (context.instance.FindByFile(path))
+        throw BackupDeviceError(path, QStringLiteral("32(The process cannot access the file "
+                                                     "because it is being used by another "
+                                                     "process.)"));
 
     // A file that holds something and is no backup is not overwritten unless FORMAT says so.
     std::vector<BackupSet> keep;

@@ -159,6 +159,11 @@ TEST_F(AdminCommandsTest, WhatIsNoSoundBackupLeavesTheDatabaseAsItWas) {
     EXPECT_EQ(ErrorOf(*master_, Backup(text, QStringLiteral("FORMAT"))), 0);
     EXPECT_EQ(ErrorOf(*master_, Backup(InstanceDir() + QStringLiteral("/no/such/folder.bak"))),
               3201);
+    for (const QString& own : {InstanceDir() + u'/' + database_ + QStringLiteral(".mdf"),
+                               InstanceDir() + QStringLiteral("/mastlog.ldf")})
+        EXPECT_EQ(ErrorOf(*master_, Backup(own, QStringLiteral("FORMAT"))), 3201)
+            << own.toStdString();
+    EXPECT_EQ(Batches(database_), (std::map<int, int>{{1, 1}, {2, 1}}));
 }
 
 TEST_F(AdminCommandsTest, AnExistingDatabaseIsReplacedOnlyWithReplace) {

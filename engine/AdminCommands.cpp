@@ -238,7 +238,9 @@ void BackupDatabase(const TranslatedStatement& statement, const AdminContext& co
         CopyPages(source.get(), target.get(), context.busyTimeoutMs,
                   [&](qint64 done, qint64 total) {
                       set.pageCount = total;
-                      progress.Report(done, total);
+                      // Copying the pages is the first half of the work, writing the file
+                      // the second.
+                      progress.Report(done, 2 * total);
                   });
         Statement size(target.get(), QStringLiteral("PRAGMA page_size"));
         size.Step();
@@ -255,7 +257,8 @@ void BackupDatabase(const TranslatedStatement& statement, const AdminContext& co
             set.collation = value;
     }
     set.finishDate = ServerTimestamp();
-    WriteBackupMedia(path, keep, set, image->fileName(), {});
+    WriteBackupMedia(path, keep, set, image->fileName(),
+                     [&](qint64 done, qint64 total) { progress.Report(total + done, 2 * total); });
 
     const qint64 pages = SqlPages(set.imageLength);
     Message(context, 4035, 10,

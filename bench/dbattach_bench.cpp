@@ -37,6 +37,10 @@ const char* const kPassword = "Bench;pw'1";
 class TQuietSink final : public TMsgSink {
 public:
     void Show(MsgIcon, const QString&, const QString& text) override { last = text; }
+    bool Ask(const QString&, const QString& text) override {
+        last = text;
+        return false;
+    }
     QString last;
 };
 

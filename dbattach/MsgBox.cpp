@@ -16,6 +16,12 @@ public:
         QMessageBox box(kind, title, text, QMessageBox::Ok, QApplication::activeWindow());
         box.exec();
     }
+    bool Ask(const QString& title, const QString& text) override {
+        QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No,
+                        QApplication::activeWindow());
+        box.setDefaultButton(QMessageBox::No);
+        return box.exec() == QMessageBox::Yes;
+    }
 };
 
 TMsgSink*& CurrentSink() {
@@ -33,8 +39,15 @@ QString ProgramTitle() {
     return QStringLiteral("dbattach");
 }
 
-void MsgBox(const QString& text, MsgIcon icon, const QString& title) {
+TMsgSink& Sink() {
     static TDefaultSink fallback;
-    TMsgSink* sink = CurrentSink() ? CurrentSink() : &fallback;
-    sink->Show(icon, title.isEmpty() ? ProgramTitle() : title, text);
+    return CurrentSink() ? *CurrentSink() : fallback;
+}
+
+void MsgBox(const QString& text, MsgIcon icon, const QString& title) {
+    Sink().Show(icon, title.isEmpty() ? ProgramTitle() : title, text);
+}
+
+bool AskBox(const QString& text, const QString& title) {
+    return Sink().Ask(title, text);
 }

@@ -1,5 +1,6 @@
 #include "dbattach/conn.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -9,6 +10,8 @@
 namespace {
 
 const QString kDriver = QStringLiteral("QKELVO");
+// The notification under which the engine's driver sends the server's messages.
+const QString kMessages = QStringLiteral("KELVO_MESSAGES");
 
 QString ErrorText(const QSqlError& error) {
     const QString text = error.databaseText().trimmed();
@@ -153,6 +156,21 @@ void TConnection::Execute(const QString& sql) {
     QSqlQuery query(QSqlDatabase::database(name_, false));
     if (!query.exec(sql))
         throw EDbError(ErrorText(query.lastError()));
+}
+
+bool TConnection::OnMessage(std::function<void(int, int, const QString&)> handler) {
+    QSqlDriver* driver = QSqlDatabase::database(name_, false).driver();
+    if (!driver->subscribeToNotification(kMessages))
+        return false;
+    QObject::connect(driver, &QSqlDriver::notification, driver,
+                     [handler = std::move(handler)](const QString&, QSqlDriver::NotificationSource,
+                                                    const QVariant& payload) {
+                         const QVariantMap message = payload.toMap();
+                         handler(message.value(QStringLiteral("number")).toInt(),
+                                 message.value(QStringLiteral("level")).toInt(),
+                                 message.value(QStringLiteral("text")).toString());
+                     });
+    return true;
 }
 
 TResult TConnection::Open(const QString& sql) {

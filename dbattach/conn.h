@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -61,6 +62,9 @@ public:
 
     void Execute(const QString& sql);
     TResult Open(const QString& sql);
+    // Hands on the server's messages (number, severity, text) while statements run, where the
+    // driver sends them; false where it does not.
+    bool OnMessage(std::function<void(int, int, const QString&)> handler);
 
 private:
     QString name_;

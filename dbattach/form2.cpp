@@ -10,8 +10,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDate>
-#include <QDir>
-#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -22,28 +20,15 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QStatusBar>
 #include <QStorageInfo>
-#include <QStyle>
 #include <QTreeView>
 #include <QTreeWidget>
-
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-
-#include <cerrno>
-#include <cmath>
 
 namespace {
 
 // The window keeps painting during a search or a batch; pending events are handled this often.
 constexpr int kPumpIntervalMs = 15;
-// A search is refused once the result list holds this many entries.
-constexpr int kResultLimit = 32736;
-// The batch's fixed target folder.
-const QString kTargetFolder = QStringLiteral("/");
 
 // Sizes that follow the window: what the result list and the database list leave free.
 constexpr int kResultListLeft = 298;
@@ -51,42 +36,6 @@ constexpr int kResultListTop = 187;
 constexpr int kResultListWidthMargin = 302;
 constexpr int kResultListHeightMargin = 215;
 constexpr int kDatabaseListHeightMargin = 32;
-
-// "*" and "?" wildcards, without regard to case.
-bool WildcardMatch(QStringView pattern, QStringView name) {
-    qsizetype p = 0;
-    qsizetype n = 0;
-    qsizetype starP = -1;
-    qsizetype starN = 0;
-    while (n < name.size()) {
-        if (p < pattern.size() && pattern[p] == u'*') {
-            starP = p++;
-            starN = n;
-        } else if (p < pattern.size() &&
-                   (pattern[p] == u'?' || pattern[p].toCaseFolded() == name[n].toCaseFolded())) {
-            ++p;
-            ++n;
-        } else if (starP >= 0) {
-            p = starP + 1;
-            n = ++starN;
-        } else {
-            return false;
-        }
-    }
-    while (p < pattern.size() && pattern[p] == u'*')
-        ++p;
-    return p == pattern.size();
-}
-
-QString WithSlash(const QString& path) {
-    return path.endsWith(u'/') ? path : path + u'/';
-}
-
-// A file that the batch would attach: present, not a folder and not hidden.
-bool IsOrdinaryFile(const QString& path) {
-    const QFileInfo info(path);
-    return info.isFile() && !info.fileName().startsWith(u'.');
-}
 
 // A command of the window: a statement that fails shows the server's text and the tool stays
 // usable.
@@ -100,11 +49,11 @@ template <class F> auto Guarded(F action) {
     };
 }
 
-QString ResultCaption(std::size_t count) {
-    return QStringLiteral("搜索结果列表：%1 个文件").arg(count);
-}
-
 } // namespace
+
+QString form2::WithSlash(const QString& path) {
+    return path.endsWith(u'/') ? path : path + u'/';
+}
 
 form2::form2(Form1& login, QWidget* parent) : QMainWindow(parent), login_(login) {
     setObjectName(QStringLiteral("form2"));
@@ -299,6 +248,13 @@ void form2::BuildMenus() {
     SSRZ = FJ->addAction(QStringLiteral("收缩日志"), this, Guarded([this] { ShrinkLog(); }));
     SSSJK =
         FJ->addAction(QStringLiteral("收缩数据库"), this, Guarded([this] { ShrinkDatabase(); }));
+    FJ->addSeparator();
+    BFSJK = FJ->addAction(QStringLiteral("备份…"), this, Guarded([this] { BackupDatabase(); }));
+    HYSJK = FJ->addAction(QStringLiteral("还原…"), this, Guarded([this] { RestoreDatabase(); }));
+    JCSJK = FJ->addAction(QStringLiteral("检查…"), this, Guarded([this] { CheckDatabase(); }));
+    BFSJK->setObjectName(QStringLiteral("BFSJK"));
+    HYSJK->setObjectName(QStringLiteral("HYSJK"));
+    JCSJK->setObjectName(QStringLiteral("JCSJK"));
     FLSJ->setObjectName(QStringLiteral("FLSJ"));
     SSRZ->setObjectName(QStringLiteral("SSRZ"));
     SSSJK->setObjectName(QStringLiteral("SSSJK"));
@@ -355,59 +311,6 @@ bool form2::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
-void form2::SetFolder(const QString& path) {
-    const QString root = QStorageInfo(path).rootPath();
-    int index = drive->findText(root);
-    if (index < 0) {
-        drive->addItem(root);
-        index = drive->count() - 1;
-    }
-    drive->setCurrentIndex(index);
-    Dir1->setRootIndex(dirModel_->index(root));
-    const QModelIndex folder = dirModel_->index(path);
-    if (folder.isValid()) {
-        Dir1->setCurrentIndex(folder);
-        Dir1->scrollTo(folder);
-    }
-    FolderChanged(path);
-}
-
-void form2::DriveChanged(int index) {
-    const QString root = drive->itemText(index);
-    Text1->setFocus();
-    const QStorageInfo volume(root);
-    const QFileInfo rootInfo(root);
-    if (!volume.isValid() || !volume.isReady() || !rootInfo.isDir()) {
-        MsgBox(QStringLiteral("\n无法访问驱动器 ") + root + QStringLiteral("：  "),
-               MsgIcon::Critical);
-        drive->setCurrentIndex(drive->findText(QStorageInfo(folder_).rootPath()));
-        return;
-    }
-    if (!rootInfo.isReadable() || !rootInfo.isExecutable()) {
-        MsgBox(QStringLiteral("\n应用程序错误。"), MsgIcon::Critical);
-        return;
-    }
-    QString folder = lastFolderOnDrive_.value(root, root);
-    if (!QFileInfo(folder).isDir())
-        folder = root;
-    SetFolder(folder);
-}
-
-void form2::FolderChanged(const QString& path) {
-    folder_ = path;
-    searchFolder_ = WithSlash(path);
-    lastFolderOnDrive_.insert(QStorageInfo(path).rootPath(), path);
-    UpdateSearchCaption();
-}
-
-void form2::UpdateSearchCaption() {
-    fm1->setTitle(QStringLiteral("搜索: ") + searchFolder_ + Text1->text());
-}
-
-void form2::ShowResultCount() {
-    Label3->setText(ResultCaption(entries_.size()));
-}
-
 void form2::Pump() {
     if (!pumpNow_ && pumpTimer_.elapsed() < kPumpIntervalMs)
         return;
@@ -415,98 +318,6 @@ void form2::Pump() {
     Label3->repaint();
     QCoreApplication::processEvents();
     pumpTimer_.restart();
-}
-
-void form2::Search() {
-    if (entries_.size() >= static_cast<std::size_t>(kResultLimit)) {
-        MsgBox(QStringLiteral("\n搜索的文件总数不能超过32726！ "), MsgIcon::Critical);
-        return;
-    }
-    fm->hide();
-    List3->clear();
-    entries_.clear();
-    Text1->setFocus();
-    visited_.clear();
-    pumpNow_ = true;
-    alf(searchFolder_, Text1->text());
-    ShowResultCount();
-    fm->show();
-    List3->show();
-}
-
-void form2::alf(const QString& folder, const QString& pattern) {
-    if (ending_)
-        return;
-    Label3->setText(QStringLiteral("正在搜索：") + folder);
-    Pump();
-
-    DIR* dir = opendir(QFile::encodeName(folder).constData());
-    if (!dir)
-        return;
-    // A folder reached twice (a bind mount inside itself) is searched once.
-    struct stat self {};
-    if (fstat(dirfd(dir), &self) != 0 ||
-        visited_.contains({static_cast<quint64>(self.st_dev), static_cast<quint64>(self.st_ino)})) {
-        closedir(dir);
-        return;
-    }
-    visited_.insert({static_cast<quint64>(self.st_dev), static_cast<quint64>(self.st_ino)});
-
-    QStringList subfolders;
-    while (const dirent* entry = readdir(dir)) {
-        const char* raw = entry->d_name;
-        if (raw[0] == '.' && (raw[1] == 0 || (raw[1] == '.' && raw[2] == 0)))
-            continue;
-        unsigned char type = entry->d_type;
-        if (type == DT_UNKNOWN) {
-            struct stat info {};
-            if (fstatat(dirfd(dir), raw, &info, AT_SYMLINK_NOFOLLOW) != 0)
-                continue;
-            type = S_ISDIR(info.st_mode) ? DT_DIR : S_ISLNK(info.st_mode) ? DT_LNK : DT_REG;
-        }
-        const QString name = QFile::decodeName(raw);
-        if (type == DT_DIR) {
-            subfolders.append(folder + name + u'/');
-        } else if (WildcardMatch(pattern, name)) {
-            // A link is listed when it does not lead to a folder; links are never followed
-            // into, so they cannot loop.
-            struct stat target {};
-            if (type != DT_LNK || fstatat(dirfd(dir), raw, &target, 0) != 0 ||
-                !S_ISDIR(target.st_mode)) {
-                entries_.push_back({folder + name, name.trimmed(), folder});
-                List3->addItem(folder + name);
-            }
-        }
-        Pump();
-        if (ending_)
-            break;
-    }
-    closedir(dir);
-
-    for (const QString& subfolder : subfolders)
-        alf(subfolder, pattern);
-}
-
-int form2::SelectedIndex() const {
-    const int row = List3->currentRow();
-    return row >= 0 && List3->item(row)->isSelected() ? row : -1;
-}
-
-void form2::SelectEntry(int index) {
-    if (index < 0 || index >= List3->count()) {
-        List3->setCurrentRow(-1);
-        List3->clearSelection();
-        return;
-    }
-    List3->setCurrentRow(index);
-}
-
-void form2::RemoveSelectedEntry() {
-    const int index = SelectedIndex();
-    if (index < 0)
-        return;
-    delete List3->takeItem(index);
-    entries_.erase(entries_.begin() + index);
 }
 
 QMenu* form2::PrepareFileMenu() {
@@ -527,6 +338,9 @@ QMenu* form2::PrepareDatabaseMenu() {
     FLSJ->setEnabled(selected);
     SSRZ->setEnabled(selected);
     SSSJK->setEnabled(selected);
+    BFSJK->setEnabled(selected);
+    HYSJK->setEnabled(selected);
+    JCSJK->setEnabled(selected);
     FLSJ->setText(QStringLiteral("分离数据库：") + selectedDb_);
     SSRZ->setText(QStringLiteral("收缩日志：") + selectedDb_);
     SSSJK->setText(QStringLiteral("收缩数据库：") + selectedDb_);
@@ -535,230 +349,4 @@ QMenu* form2::PrepareDatabaseMenu() {
 
 void form2::showdate() {
     panels_[2]->setText(DateLine(QDate::currentDate()));
-}
-
-void form2::listdbs() {
-    TConnection& list = openconn(login_.MasterString());
-    const TResult result = list.Open(QStringLiteral("select *  from sysdatabases ORDER BY name"));
-    reloading_ = true;
-    const auto reloaded = qScopeGuard([this] { reloading_ = false; });
-    ListView1->clear();
-    const QIcon icon = style()->standardIcon(QStyle::SP_DriveHDIcon);
-    for (qsizetype row = 0; row < result.rows.size(); ++row) {
-        auto* item = new QTreeWidgetItem(ListView1);
-        item->setIcon(0, icon);
-        item->setText(0, result.Value(row, QStringLiteral("name")).toString());
-        item->setText(1, result.Value(row, QStringLiteral("filename")).toString());
-    }
-}
-
-void form2::ExecuteInMaster(const QString& sql) {
-    TConnection connection(login_.MasterString());
-    connection.Execute(sql);
-}
-
-void form2::readdbname() {
-    const int index = SelectedIndex();
-    if (index < 0) {
-        dataFile_.clear();
-        dbName_.clear();
-        logFile_.clear();
-        return;
-    }
-    dataFile_ = entries_[index].fullPath;
-    {
-        TConnection master(login_.MasterString());
-        const TResult result = master.Open(QStringLiteral("dbcc checkprimaryfile (") +
-                                           SqlText(dataFile_) + QStringLiteral(",2) "));
-        dbName_ = result.Value(0, 1).toString();
-    }
-    readfiles();
-}
-
-void form2::readfiles() {
-    const int index = SelectedIndex();
-    if (index < 0)
-        return;
-    const TSearchEntry& entry = entries_[index];
-    dataFile_ = entry.fullPath;
-    TConnection master(login_.MasterString());
-    const TResult result = master.Open(QStringLiteral("dbcc checkprimaryfile (") +
-                                       SqlText(dataFile_) + QStringLiteral(",3) "));
-    // The log is looked for next to the data file under its recorded name: the recorded data
-    // path less the data file's name gives the length of the recorded folder.
-    const QString dataPath = result.Value(0, 3).toString().remove(u' ');
-    const QString logPath = result.Value(1, 3).toString().remove(u' ');
-    const qsizetype folderLength = dataPath.size() - entry.fileName.size();
-    if (folderLength < 0)
-        throw EDbError(QStringLiteral("无效的日志文件路径。"));
-    logFile_ = entry.folder + logPath.mid(folderLength);
-}
-
-void form2::attachone() {
-    try {
-        readdbname();
-        if (dbName_.isEmpty() && dataFile_.isEmpty() && logFile_.isEmpty()) {
-            MsgBox(QStringLiteral("请指定物理数据文件路径！"), MsgIcon::Critical,
-                   QStringLiteral("错误："));
-        } else {
-            ExecuteInMaster(QStringLiteral("sp_attach_db  ") + SqlText(dbName_) +
-                            QStringLiteral(", ") + SqlText(dataFile_) + QStringLiteral(", ") +
-                            SqlText(logFile_));
-            MsgBox(QStringLiteral("附加 ") + dbName_ + QStringLiteral(" 完成！"),
-                   MsgIcon::Information, QStringLiteral("提示："));
-        }
-        listdbs();
-    } catch (const EDbError&) {
-        // The command ends without a word, as a failed attach always has.
-    }
-}
-
-void form2::AttachWithoutLog() {
-    Picture4->hide();
-    try {
-        readdbname();
-        if (!dbName_.isEmpty() && !dataFile_.isEmpty()) {
-            ExecuteInMaster(QStringLiteral("sp_attach_single_file_db  ") + SqlText(dbName_) +
-                            QStringLiteral(",") + SqlText(dataFile_ + u' '));
-            MsgBox(QStringLiteral("附加 ") + dbName_ + QStringLiteral(" 完成！"),
-                   MsgIcon::Information, QStringLiteral("提示："));
-        } else {
-            MsgBox(QStringLiteral("请指定物理数据文件路径！"), MsgIcon::Critical,
-                   QStringLiteral("错误："));
-        }
-        listdbs();
-    } catch (const EDbError&) {
-        // Silent, as attach one.
-    }
-}
-
-void form2::mdir(const QString& path) {
-    for (qsizetype k = 1; k < path.size(); ++k) {
-        if (path[k] != u'/')
-            continue;
-        const QString prefix = path.left(k);
-        if (!QFileInfo::exists(prefix))
-            QDir().mkdir(prefix);
-    }
-}
-
-bool form2::TargetCheck(const QString& folder) {
-    const QString target = WithSlash(folder);
-    mdir(target);
-    struct stat info {};
-    if (stat(QFile::encodeName(target).constData(), &info) != 0 && errno != ENOENT &&
-        errno != ENOTDIR) {
-        MsgBox(QStringLiteral("\n目标驱动器无写操作权！ "), MsgIcon::Critical);
-        return false;
-    }
-    if (!QFileInfo(target).isDir()) {
-        MsgBox(QStringLiteral("\n非法路径！  \n\n请重新输入目标路径。 "), MsgIcon::Critical);
-        return false;
-    }
-    return true;
-}
-
-void form2::AttachAll() {
-    if (entries_.empty()) {
-        Picture4->hide();
-        MsgBox(QStringLiteral("\n没有要附加的文件！ "), MsgIcon::Exclamation);
-        return;
-    }
-    if (!TargetCheck(kTargetFolder)) {
-        ShowResultCount();
-        List3->show();
-        fm->show();
-        return;
-    }
-    fm->hide();
-    repaint();
-
-    // With no entry selected the batch starts at the first.
-    int i = std::max(0, SelectedIndex());
-    try {
-        for (; i < static_cast<int>(entries_.size()); ++i) {
-            SelectEntry(i);
-            List3->repaint();
-            if (IsOrdinaryFile(entries_[i].fullPath)) {
-                readdbname();
-                attachstep(i);
-            }
-            QCoreApplication::processEvents();
-            if (ending_)
-                return;
-        }
-    } catch (const EDbError&) {
-        Picture4->hide();
-        const QString path =
-            i < static_cast<int>(entries_.size()) ? entries_[i].fullPath : QString();
-        MsgBox(QStringLiteral("\n无法附加：") + path +
-                   QStringLiteral("  \n\n数据库有错误或数据库名已存在！  "),
-               MsgIcon::Critical);
-        ShowResultCount();
-        List3->show();
-        fm->show();
-        return;
-    }
-    ShowResultCount();
-    if (!entries_.empty())
-        SelectEntry(0);
-    List3->show();
-    fm->show();
-    Picture4->hide();
-    MsgBox(QStringLiteral("全部附加完成！"), MsgIcon::Information, QStringLiteral("附加完成"));
-}
-
-void form2::attachstep(int index) {
-    Picture4->show();
-    const auto count = static_cast<int>(entries_.size());
-    Label3->setText(QStringLiteral("正在附加：［%1/%2］－").arg(index + 1).arg(count) + dbName_);
-    // Rounded to two decimals first, as the percentage has always been computed.
-    const double percent = std::round(100.0 * (index + 1) / count * 100.0) / 100.0;
-    ProgressBar1->setValue(static_cast<int>(std::lround(percent)));
-    if (dbName_.isEmpty() && dataFile_.isEmpty() && logFile_.isEmpty())
-        return;
-    ExecuteInMaster(QStringLiteral("sp_attach_db  ") + SqlText(dbName_) + QStringLiteral(", ") +
-                    SqlText(dataFile_) + QStringLiteral(", ") + SqlText(logFile_));
-    listdbs();
-}
-
-void form2::SelectDatabase(const QString& name) {
-    selectedDb_ = name;
-}
-
-void form2::Detach() {
-    if (selectedDb_.isEmpty())
-        return;
-    ExecuteInMaster(QStringLiteral("EXEC sp_detach_db @dbname = ") + SqlText(selectedDb_));
-    MsgBox(QStringLiteral("分离数据库 ") + selectedDb_ + QStringLiteral(" 成功！"),
-           MsgIcon::Information, QStringLiteral("提示："));
-    listdbs();
-}
-
-void form2::Shrink(int fileId, QString& logicalName, const QString& doneText) {
-    if (selectedDb_.isEmpty()) {
-        MsgBox(QStringLiteral("请选择数据库名称！"), MsgIcon::Critical, QStringLiteral("提示:"));
-        return;
-    }
-    {
-        TConnection database(login_.DatabaseString(selectedDb_));
-        const TResult result = database.Open(
-            QStringLiteral("SELECT name FROM sysfiles WHERE(fileid= %1)").arg(fileId));
-        logicalName = result.Value(0, QStringLiteral("name")).toString();
-    }
-    {
-        TConnection database(login_.DatabaseString(selectedDb_));
-        database.Execute(QStringLiteral("BACKUP LOG ") + SqlName(selectedDb_) +
-                         QStringLiteral(" WITH TRUNCATE_ONLY DBCC SHRINKFILE (") +
-                         SqlText(logicalName) + u')');
-    }
-    MsgBox(doneText, MsgIcon::Information, QStringLiteral("提示："));
-}
-
-void form2::ShrinkLog() {
-    Shrink(2, logLogicalName_, QStringLiteral("日志文件收缩成功！"));
-}
-
-void form2::ShrinkDatabase() {
-    Shrink(1, dataLogicalName_, QStringLiteral("数据库收缩成功！"));
 }

@@ -80,6 +80,12 @@ public:
     void ShrinkLog();
     void ShrinkDatabase();
 
+    // Back up, restore and check the selected database (on SQL Server's statements, so that
+    // users go on working during a backup or a check).
+    void BackupDatabase();
+    void RestoreDatabase();
+    void CheckDatabase();
+
     // The working values of the last command.
     const QString& DataFile() const { return dataFile_; }
     const QString& DatabaseName() const { return dbName_; }
@@ -105,8 +111,14 @@ private:
     void UpdateSearchCaption();
     void ShowResultCount();
     void Pump();
+    static QString WithSlash(const QString& path);
     void ExecuteInMaster(const QString& sql);
     void Shrink(int fileId, QString& logicalName, const QString& doneText);
+    bool RequireSelectedDatabase();
+    QString ChooseBackupFile(bool forSaving);
+    // Runs a backup or restore statement in master with a progress bar that shows when the
+    // work takes a while.
+    void RunWithProgress(const QString& sql, const QString& caption);
 
     Form1& login_;
 
@@ -134,6 +146,9 @@ private:
     QAction* FLSJ;
     QAction* SSRZ;
     QAction* SSSJK;
+    QAction* BFSJK;
+    QAction* HYSJK;
+    QAction* JCSJK;
 
     std::vector<TSearchEntry> entries_;
     QString folder_; // the path of the folder list
@@ -149,6 +164,7 @@ private:
     QString selectedDb_;
     QString logLogicalName_;
     QString dataLogicalName_;
+    QString backupFolder_; // where the last backup file was chosen
 
     bool reloading_ = false;
     bool ending_ = false;

@@ -53,12 +53,12 @@ bool QKelvoDriver::hasFeature(DriverFeature feature) const {
     case LastInsertId:
     case FinishQuery:
     case MultipleResultSets:
+    case EventNotifications:
         return true;
     case LowPrecisionNumbers:
     case NamedPlaceholders:
     case BatchOperations:
     case SimpleLocking:
-    case EventNotifications:
     case CancelQuery:
         return false;
     }
@@ -204,6 +204,35 @@ QVariant QKelvoDriver::handle() const {
     return session_ ? QVariant::fromValue(session_->Handle()) : QVariant();
 }
 
+bool QKelvoDriver::subscribeToNotification(const QString& name) {
+    if (name != QLatin1String(kMessageNotification))
+        return false;
+    messagesWanted_ = true;
+    return true;
+}
+
+bool QKelvoDriver::unsubscribeFromNotification(const QString& name) {
+    if (name != QLatin1String(kMessageNotification) || !messagesWanted_)
+        return false;
+    messagesWanted_ = false;
+    return true;
+}
+
+QStringList QKelvoDriver::subscribedToNotifications() const {
+    return messagesWanted_ ? QStringList{QString::fromLatin1(kMessageNotification)} : QStringList{};
+}
+
+void QKelvoDriver::PostMessage(const StatementResult& result) const {
+    if (!messagesWanted_ || result.message.isEmpty())
+        return;
+    const QVariantMap payload{{QStringLiteral("number"), result.messageNumber},
+                              {QStringLiteral("level"), result.messageLevel},
+                              {QStringLiteral("text"), result.message}};
+    // The signal belongs to the driver object, which a const result only sees as const.
+    Q_EMIT const_cast<QKelvoDriver*>(this)->notification(QString::fromLatin1(kMessageNotification),
+                                                         QSqlDriver::SelfSource, payload);
+}
+
 QKelvoResult::QKelvoResult(const QKelvoDriver* driver) : QSqlResult(driver), driver_(driver) {}
 
 void QKelvoResult::Clear() {
@@ -243,6 +272,7 @@ bool QKelvoResult::Run(const QString& batch, const QVariantList& parameters) {
         return false;
     }
     auto sink = [this](StatementResult&& result) {
+        driver_->PostMessage(result);
         if (result.rowsAffected >= 0)
             rowsAffected_ = result.rowsAffected;
         if (result.hasRowSet)

@@ -11,10 +11,14 @@
 // server as host name, the login as user name and the database as database name. Errors carry
 // SQL Server's message number in QSqlError::nativeErrorCode() and its text in databaseText().
 // Connect option: "KELVO_BUSY_TIMEOUT=<ms>", how long a writer waits for a busy database.
+// The server's messages (informational lines, DBCC findings, "N percent processed." of a backup)
+// reach a client that subscribes to the notification kMessageNotification, as they happen:
+// payload a QVariantMap with "number", "level" (severity) and "text".
 
 namespace kelvo::engine {
 
 inline constexpr char kQtDriverName[] = "QKELVO";
+inline constexpr char kMessageNotification[] = "KELVO_MESSAGES";
 
 // Makes "QKELVO" available to QSqlDatabase; call once at program start (repeat calls are
 // harmless).
@@ -40,6 +44,12 @@ public:
     QString escapeIdentifier(const QString& identifier, IdentifierType type) const override;
     QString formatValue(const QSqlField& field, bool trimStrings) const override;
     QVariant handle() const override;
+    bool subscribeToNotification(const QString& name) override;
+    bool unsubscribeFromNotification(const QString& name) override;
+    QStringList subscribedToNotifications() const override;
+
+    // Hands a statement's message to the subscribers.
+    void PostMessage(const StatementResult& result) const;
 
     // The connection behind the driver, or null when it is closed.
     Session* session() const { return session_.get(); }
@@ -48,6 +58,7 @@ private:
     bool TransactionStep(void (Session::*step)(), const char* what);
 
     std::unique_ptr<Session> session_;
+    bool messagesWanted_ = false;
 };
 
 class QKelvoResult : public QSqlResult {

@@ -1,5 +1,6 @@
 #include "engine/Session.h"
 
+#include "engine/AdminCommands.h"
 #include "engine/Database.h"
 #include "engine/LogFileVfs.h"
 #include "engine/NativeFunctions.h"
@@ -530,7 +531,12 @@ void Session::RunStatement(const TranslatedStatement& statement, const QString& 
             RunProcedure(statement);
             break;
         case StatementKind::Dbcc:
-            RunDbcc(statement, sink);
+        case StatementKind::BackupDatabase:
+        case StatementKind::RestoreDatabase:
+        case StatementKind::RestoreInfo:
+            if (!RunAdminCommand(statement, {instance_, current_, handle_.get(), transactionCount_,
+                                             options_.busyTimeoutMs, sink}))
+                RunDbcc(statement, sink);
             break;
         case StatementKind::BackupLog:
             BackupLog(statement);

@@ -31,6 +31,10 @@ struct StatementResult {
     std::vector<QVariantList> rows;
     qint64 rowsAffected = -1;
     QString message; // an informational line such as "Changed database context to 'x'."
+    // The message's number and severity when it has them; a severity above 10 is an error
+    // reported without ending the batch (DBCC CHECKDB's findings).
+    int messageNumber = 0;
+    int messageLevel = 0;
 };
 
 class Session;

@@ -65,7 +65,8 @@ random_password() {
 
 stored() { sed -n "s/^$1=//p" "$login_file" 2>/dev/null | head -n 1; }
 
-sql() { SQLCMDPASSWORD="$sa_password" "$kelvosql" -S "$server" -U sa "$@"; }
+# Errors to standard error (-r), so that they show when the results go to /dev/null.
+sql() { SQLCMDPASSWORD="$sa_password" "$kelvosql" -S "$server" -U sa -r "$@"; }
 
 changed=0
 if [ ! -f "$instance_dir/master.mdf" ]; then

@@ -210,6 +210,8 @@ private:
             ParseDbcc(s);
         } else if (word == QLatin1String("BACKUP")) {
             ParseBackup(s);
+        } else if (word == QLatin1String("RESTORE")) {
+            ParseRestore(s);
         } else if (word == QLatin1String("SET")) {
             ParseSet(s);
         } else if (out.empty() && !IsReservedWord(word)) {
@@ -673,11 +675,53 @@ private:
 
     void ParseBackup(Statement& s) {
         Advance();
+        if (AcceptWord("DATABASE")) {
+            s.kind = StatementKind::BackupDatabase;
+            s.info.objectName = ParseName();
+            ExpectWord("TO");
+            ParseDevice(s);
+            return;
+        }
         ExpectWord("LOG");
         s.kind = StatementKind::BackupLog;
         s.info.objectName = ParseName();
         ExpectWord("WITH");
         ParseOptionWords(s.info.options);
+    }
+
+    void ParseRestore(Statement& s) {
+        Advance();
+        if (AcceptWord("DATABASE")) {
+            s.kind = StatementKind::RestoreDatabase;
+            s.info.objectName = ParseName();
+        } else if (IsWord("HEADERONLY") || IsWord("FILELISTONLY") || IsWord("VERIFYONLY")) {
+            s.kind = StatementKind::RestoreInfo;
+            s.info.objectName = Advance().upper;
+        } else {
+            Fail();
+        }
+        ExpectWord("FROM");
+        ParseDevice(s);
+    }
+
+    // DISK = 'path' [WITH option [, option]...], an option a word or word = value.
+    void ParseDevice(Statement& s) {
+        ExpectWord("DISK");
+        ExpectSymbol("=");
+        if (Peek().kind != TokenKind::String && Peek().kind != TokenKind::NString)
+            Fail();
+        s.info.arguments.append(Advance().text);
+        if (!AcceptWord("WITH"))
+            return;
+        do {
+            if (Peek().kind != TokenKind::Word)
+                Fail();
+            const QString name = Advance().upper;
+            if (AcceptSymbol("="))
+                s.info.namedArguments.append({name, ParseArgumentValue()});
+            else
+                s.info.options << name;
+        } while (AcceptSymbol(","));
     }
 
     // SET options are accepted where they keep the semantics this engine has.

@@ -50,8 +50,13 @@ enum class StatementKind {
     Exec,           // objectName the procedure (e.g. sp_attach_db); arguments/namedArguments
     Dbcc,      // objectName the DBCC command upper-cased (CHECKPRIMARYFILE, SHRINKFILE); arguments
     BackupLog, // objectName the database; options e.g. {"TRUNCATE_ONLY"}
-    SetOption, // SET NOCOUNT ON and the like: accepted, no effect; objectName the option
-               // upper-cased, options {"ON"} or {"OFF"} (IDENTITY_INSERT: {table, "ON"})
+    // Administration. arguments {the DISK path}; options the bare WITH words (INIT, REPLACE);
+    // namedArguments the WITH name = value pairs (STATS, FILE), names upper-cased.
+    BackupDatabase,  // objectName the database
+    RestoreDatabase, // objectName the database
+    RestoreInfo,     // objectName HEADERONLY, FILELISTONLY or VERIFYONLY
+    SetOption,       // SET NOCOUNT ON and the like: accepted, no effect; objectName the option
+                     // upper-cased, options {"ON"} or {"OFF"} (IDENTITY_INSERT: {table, "ON"})
 };
 
 struct TranslatedStatement {

@@ -22,6 +22,13 @@ public:
     void Show(MsgIcon icon, const QString& title, const QString& text) override {
         entries.append({icon, title, text});
     }
+    // A question is kept among the entries too; it takes the next of `answers`, Yes once they
+    // run out.
+    bool Ask(const QString& title, const QString& text) override {
+        entries.append({MsgIcon::Information, title, text});
+        questions.append(text);
+        return answers.isEmpty() ? true : answers.takeFirst();
+    }
     QStringList Texts() const {
         QStringList texts;
         for (const Entry& e : entries)
@@ -30,4 +37,6 @@ public:
     }
 
     QList<Entry> entries;
+    QStringList questions;
+    QList<bool> answers;
 };

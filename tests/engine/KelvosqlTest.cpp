@@ -1,10 +1,16 @@
 #include "engine/PasswordHash.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 // kelvosql as a user runs it: a new instance, scripts with GO batches and variables, queries.
 class KelvosqlTest : public ::testing::Test {
@@ -79,11 +85,19 @@ TEST_F(KelvosqlTest, ScriptsWithBatchesAndVariablesThenQueries) {
                                         "(1 rows affected)\n"));
 }
 
+// Scripts that read the output find the header's dash line: at least one dash per column.
+TEST_F(KelvosqlTest, UnnamedColumnsGetADashEach) {
+    const Outcome trimmed = Kelvosql({"-S", server_, "-W", "-s", "|", "-Q", "SELECT 1, ''"});
+    EXPECT_EQ(trimmed.out, QStringLiteral("|\n-|-\n1|\n\n(1 rows affected)\n"));
+    const Outcome padded = Kelvosql({"-S", server_, "-Q", "SELECT '' AS a, ''"});
+    EXPECT_EQ(padded.out, QStringLiteral("a  \n- -\n   \n\n(1 rows affected)\n"));
+}
+
 TEST_F(KelvosqlTest, ErrorsAndTheExitCode) {
     const QString script =
         WriteScript("errors.sql", "SELECT * FROM nosuch\nGO\nSELECT 42 AS answer\nGO\n");
-    // Without -b the script goes on after a failing batch.
-    const Outcome goesOn = Kelvosql({"-S", server_, "-h", "-1", "-i", script});
+    // Without -b the script goes on after a failing batch; -r sends errors to standard error.
+    const Outcome goesOn = Kelvosql({"-S", server_, "-h", "-1", "-r", "-i", script});
     EXPECT_EQ(goesOn.exitCode, 0);
     EXPECT_TRUE(goesOn.err.contains(QStringLiteral("Msg 208, Level 16")));
     EXPECT_TRUE(goesOn.err.contains(QStringLiteral("Invalid object name 'nosuch'.")));
@@ -102,7 +116,7 @@ TEST_F(KelvosqlTest, RefusedLoginsAndInstancesNeverShowThePassword) {
     const Outcome refused =
         Kelvosql({"-S", server_, "-U", "sa", "-P", "Wrong-Secret-7", "-Q", "SELECT 1"}, {}, false);
     EXPECT_EQ(refused.exitCode, 1);
-    EXPECT_TRUE(refused.err.contains(QStringLiteral("Login failed for user 'sa'.")));
+    EXPECT_TRUE(refused.out.contains(QStringLiteral("Login failed for user 'sa'.")));
     EXPECT_FALSE((refused.out + refused.err).contains(QStringLiteral("Wrong-Secret-7")));
 
     const Outcome again =
@@ -149,4 +163,209 @@ TEST_F(KelvosqlTest, RunsTheSchemaAndDemoScripts) {
     EXPECT_GT(values[1].toInt(), 0);
     EXPECT_GT(values[2].toInt(), 0);
     EXPECT_EQ(values[3], QStringLiteral("BJ"));
+}
+
+TEST_F(KelvosqlTest, ScriptCommandsVariablesAndTheExitValue) {
+    ASSERT_EQ(Kelvosql({"-S", server_, "-Q", "CREATE DATABASE shop"}).exitCode, 0);
+    WriteScript("part.sql", "INSERT INTO $(TABLE) (n) VALUES (1)\n");
+    const QString main = WriteScript("main.sql", ":setvar TABLE item\n"
+                                                 "CREATE TABLE $(TABLE) (n int)\n"
+                                                 "GO\n"
+                                                 ":r \"" +
+                                                     dir_.path().toUtf8() +
+                                                     "/part.sql\"\n"
+                                                     "GO\n"
+                                                     "INSERT INTO $(TABLE) (n) VALUES (2)\n"
+                                                     "GO 3\n"
+                                                     "EXIT(SELECT count(*) FROM item)\n"
+                                                     "SELECT 'never reached'\n");
+    const Outcome run = Kelvosql({"-S", server_, "-dshop", "-b", "-i", main});
+    EXPECT_EQ(run.exitCode, 4) << run.out.toStdString() << run.err.toStdString();
+    EXPECT_FALSE(run.out.contains(QStringLiteral("never reached")));
+
+    // EXIT alone drops the batch in hand; QUIT too.
+    for (const char* end : {"EXIT", "QUIT", ":EXIT"}) {
+        const Outcome ended =
+            Kelvosql({"-S", server_, "-dshop"}, QByteArray("DELETE FROM item\n") + end + "\nGO\n");
+        EXPECT_EQ(ended.exitCode, 0) << end;
+    }
+    const Outcome count = Kelvosql(
+        {"-S", server_, "-dshop", "-h-1", "-W", "-Q", "SET NOCOUNT ON SELECT count(*) FROM item"});
+    EXPECT_EQ(count.out, QStringLiteral("4\n"));
+}
+
+// Where results, errors and informational messages go, and what the exit code says, under the
+// options sqlcmd has for them.
+TEST_F(KelvosqlTest, WhereMessagesGoAndTheExitCode) {
+    ASSERT_EQ(Kelvosql({"-S", server_, "-Q", "CREATE DATABASE shop"}).exitCode, 0);
+    const QString script = WriteScript("mixed.sql", "DBCC CHECKDB\nGO\nSELECT * FROM nosuch\nGO\n"
+                                                    "SELECT 42 AS answer\nGO\n");
+    const QString error = QStringLiteral("Msg 208, Level 16, State 1");
+    const QString info = QStringLiteral("CHECKDB found 0 allocation errors");
+    const struct {
+        QStringList options;
+        int exitCode;
+        bool errorOut, errorErr, infoOut, infoErr, answer;
+    } cases[] = {
+        {{}, 0, true, false, true, false, true},
+        {{"-r"}, 0, false, true, true, false, true},
+        {{"-r1"}, 0, false, true, false, true, true},
+        {{"-b"}, 1, true, false, true, false, false},
+        {{"-b", "-V17"}, 0, true, false, true, false, true},
+        {{"-V", "11"}, 1, true, false, true, false, true},
+        {{"-m", "17"}, 0, false, false, false, false, true},
+        {{"-m11"}, 0, true, false, false, false, true},
+    };
+    for (const auto& c : cases) {
+        const Outcome run =
+            Kelvosql(QStringList{"-S", server_, "-d", "shop", "-i", script} + c.options);
+        const std::string label = c.options.join(u' ').toStdString();
+        EXPECT_EQ(run.exitCode, c.exitCode) << label;
+        EXPECT_EQ(run.out.contains(error), c.errorOut) << label;
+        EXPECT_EQ(run.err.contains(error), c.errorErr) << label;
+        EXPECT_EQ(run.out.contains(info), c.infoOut) << label;
+        EXPECT_EQ(run.err.contains(info), c.infoErr) << label;
+        EXPECT_EQ(run.out.contains(QStringLiteral("42")), c.answer) << label;
+    }
+    const Outcome all = Kelvosql({"-S", server_, "-d", "shop", "-m-1", "-Q", "DBCC CHECKDB"});
+    EXPECT_TRUE(all.out.contains(QStringLiteral("Msg 8989, Level 10, State 1")))
+        << all.out.toStdString();
+
+    // -o takes the results, -e shows each batch first.
+    const QString file = dir_.path() + QStringLiteral("/out.txt");
+    const Outcome quiet = Kelvosql({"-S", server_, "-e", "-o", file, "-Q", "SELECT 'echoed' AS w"});
+    EXPECT_EQ(quiet.out, QString());
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+    const QString written = QString::fromUtf8(out.readAll());
+    EXPECT_TRUE(written.startsWith(QStringLiteral("SELECT 'echoed' AS w\n")))
+        << written.toStdString();
+    EXPECT_TRUE(written.contains(QStringLiteral("\necho")));
+}
+
+TEST_F(KelvosqlTest, AQueryPastItsTimeoutIsStopped) {
+    ASSERT_EQ(Kelvosql({"-S", server_, "-Q", "CREATE DATABASE shop"}).exitCode, 0);
+    ASSERT_EQ(
+        Kelvosql({"-S", server_, "-d", "shop", "-b", "-Q",
+                  "CREATE TABLE d (n int) INSERT INTO d VALUES (0) INSERT INTO d VALUES (1) "
+                  "INSERT INTO d VALUES (2) INSERT INTO d VALUES (3) INSERT INTO d VALUES (4) "
+                  "INSERT INTO d VALUES (5) INSERT INTO d VALUES (6) INSERT INTO d VALUES (7) "
+                  "INSERT INTO d VALUES (8) INSERT INTO d VALUES (9)"})
+            .exitCode,
+        0);
+    const Outcome stopped = Kelvosql(
+        {"-S", server_, "-d", "shop", "-b", "-t", "1", "-Q",
+         "SELECT count(*) FROM d a, d b, d c, d e, d f, d g, d h, d i, d j, d k, d l, d m"});
+    EXPECT_EQ(stopped.exitCode, 1);
+    EXPECT_TRUE(stopped.err.contains(QStringLiteral("Query timeout expired")))
+        << stopped.err.toStdString();
+    // Well within its timeout a query runs as usual.
+    const Outcome quick = Kelvosql({"-S", server_, "-d", "shop", "-t30", "-l", "5", "-h-1", "-W",
+                                    "-Q", "SET NOCOUNT ON SELECT count(*) FROM d a, d b"});
+    EXPECT_EQ(quick.out, QStringLiteral("100\n"));
+}
+
+TEST_F(KelvosqlTest, BackUpCheckAndRestoreFromTheCommandLine) {
+    ASSERT_EQ(Kelvosql({"-S", server_, "-b", "-Q", "CREATE DATABASE shop"}).exitCode, 0);
+    ASSERT_EQ(Kelvosql({"-S", server_, "-d", "shop", "-b", "-Q",
+                        "CREATE TABLE item (n int) INSERT INTO item VALUES (1)"})
+                  .exitCode,
+              0);
+    const QString backup = dir_.path() + QStringLiteral("/shop.bak");
+    const Outcome saved =
+        Kelvosql({"-S", server_, "-b", "-Q",
+                  "BACKUP DATABASE shop TO DISK = N'" + backup + "' WITH INIT, STATS = 50"});
+    EXPECT_EQ(saved.exitCode, 0) << saved.out.toStdString();
+    EXPECT_TRUE(
+        saved.out.startsWith(QStringLiteral("50 percent processed.\n100 percent processed.\n")))
+        << saved.out.toStdString();
+    ASSERT_EQ(Kelvosql({"-S", server_, "-d", "shop", "-Q", "DELETE FROM item"}).exitCode, 0);
+    const Outcome refused = Kelvosql(
+        {"-S", server_, "-b", "-Q", "RESTORE DATABASE shop FROM DISK = N'" + backup + "'"});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.out.contains(QStringLiteral("Msg 3159, Level 16")))
+        << refused.out.toStdString();
+    const Outcome restored =
+        Kelvosql({"-S", server_, "-b", "-Q",
+                  "RESTORE DATABASE shop FROM DISK = N'" + backup + "' WITH REPLACE"});
+    EXPECT_EQ(restored.exitCode, 0) << restored.out.toStdString();
+    const Outcome rows = Kelvosql({"-S", server_, "-d", "shop", "-h-1", "-W", "-Q",
+                                   "SET NOCOUNT ON SELECT count(*) FROM item"});
+    EXPECT_EQ(rows.out, QStringLiteral("1\n"));
+
+    // A damaged copy: CHECKDB names its errors and, under -b, fails the script.
+    ASSERT_EQ(Kelvosql({"-S", server_, "-b", "-Q",
+                        "RESTORE DATABASE copy FROM DISK = N'" + backup +
+                            "' "
+                            "EXEC sp_detach_db 'copy'"})
+                  .exitCode,
+              0);
+    {
+        QFile data(server_ + QStringLiteral("/copy.mdf"));
+        ASSERT_TRUE(data.open(QIODevice::ReadWrite));
+        data.seek(data.size() - 4096);
+        data.write(QByteArray(4096, '\x33'));
+    }
+    ASSERT_EQ(Kelvosql({"-S", server_, "-b", "-Q",
+                        "EXEC sp_attach_single_file_db 'copy', N'" + server_ + "/copy.mdf'"})
+                  .exitCode,
+              0);
+    const Outcome checked = Kelvosql({"-S", server_, "-b", "-Q", "DBCC CHECKDB (copy)"});
+    EXPECT_EQ(checked.exitCode, 1);
+    EXPECT_TRUE(checked.out.contains(QStringLiteral("Msg 8939, Level 16")))
+        << checked.out.toStdString();
+    EXPECT_FALSE(checked.out.contains(QStringLiteral(" 0 consistency errors")));
+}
+
+// An administrator at a terminal: prompts, GO, line editing, scripting variables, QUIT.
+TEST_F(KelvosqlTest, AnInteractiveSessionAtATerminal) {
+    ASSERT_EQ(Kelvosql({"-S", server_, "-Q", "CREATE DATABASE shop"}).exitCode, 0);
+    int terminal = -1;
+    const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        setenv("SQLCMDPASSWORD", kPassword, 1);
+        setenv("TERM", "xterm", 1);
+        const QByteArray server = server_.toLocal8Bit();
+        execl(KELVOSQL_PATH, KELVOSQL_PATH, "-S", server.constData(), "-d", "shop",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    QByteArray screen;
+    auto waitFor = [&](const QByteArray& text) {
+        QElapsedTimer timer;
+        timer.start();
+        while (!screen.contains(text) && timer.elapsed() < 30000) {
+            pollfd ready{terminal, POLLIN, 0};
+            if (poll(&ready, 1, 200) > 0) {
+                char buffer[4096];
+                const ssize_t n = read(terminal, buffer, sizeof buffer);
+                if (n <= 0)
+                    break;
+                screen.append(buffer, static_cast<int>(n));
+            }
+        }
+        return screen.contains(text);
+    };
+    auto type = [&](const QByteArray& keys) {
+        EXPECT_EQ(write(terminal, keys.constData(), static_cast<size_t>(keys.size())), keys.size());
+    };
+    ASSERT_TRUE(waitFor("1> ")) << screen.toStdString();
+    // The left arrow puts "2 AS answer" before the 4.
+    type("SELECT 4\x1b[D2 AS answer\r");
+    ASSERT_TRUE(waitFor("2> ")) << screen.toStdString();
+    type("GO\r");
+    EXPECT_TRUE(waitFor("answer4")) << screen.toStdString();
+    EXPECT_TRUE(waitFor("(1 rows affected)")) << screen.toStdString();
+    screen.clear();
+    type(":setvar N 5\rSELECT $(N) + 1 AS six\rGO\r");
+    EXPECT_TRUE(waitFor("(1 rows affected)")) << screen.toStdString();
+    EXPECT_TRUE(screen.contains("six")) << screen.toStdString();
+    EXPECT_TRUE(screen.contains("\n6")) << screen.toStdString();
+    type("QUIT\r");
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    close(terminal);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }

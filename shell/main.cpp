@@ -1,12 +1,19 @@
 #include "engine/QKelvoDriver.h"
 #include "shell/GobalVariableAppUnit.h"
+#include "shell/PrepareDemoUnit.h"
 #include "shell/RunApplicationUnit.h"
 #include "shell/frmMainUnit.h"
 
 #include <QApplication>
 
+#include <cstring>
+
 int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--prepare-demo") == 0)
+        return RunPrepareDemo();
+
     QApplication app(argc, argv);
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.kelvo.crm"));
     kelvo::engine::RegisterQtDriver();
 
     auto runner = std::make_unique<TRunApplication>();

@@ -7,14 +7,31 @@
 #   - a file beside the instance, readable only by its owner, with those passwords.
 # A later run finds everything in place, changes nothing and prints the logins again.
 #
-#   tools/prepare-instance.sh <build dir>
+#   tools/prepare-instance.sh <build dir>     from the source tree, with the programs of a build
+#   <prefix>/share/kelvo/prepare-instance.sh  installed (what kelvocrm --prepare-demo runs), beside
+#                                             the schema scripts; the build tree keeps a copy in the
+#                                             same layout under <build dir>/share/kelvo
 set -euo pipefail
 
-build=${1:?usage: prepare-instance.sh <build dir>}
-root="$(cd "$(dirname "$(readlink -f "$0")")/.." && pwd)"
-kelvosql="$build/tools/kelvosql"
-store_settings="$build/shell/kelvo-store-settings"
+here="$(cd "$(dirname "$(readlink -f "$0")")" && pwd)"
+if [ $# -ge 1 ]; then
+    build=$1
+    scripts="$here/../data"
+    kelvosql="$build/tools/kelvosql"
+    store_settings="$build/shell/kelvo-store-settings"
+else
+    prefix="$(cd "$here/../.." && pwd)"
+    scripts="$here"
+    if [ -f "$prefix/CMakeCache.txt" ]; then
+        kelvosql="$prefix/tools/kelvosql"
+        store_settings="$prefix/shell/kelvo-store-settings"
+    else
+        kelvosql="$prefix/bin/kelvosql"
+        store_settings="$prefix/libexec/kelvo/kelvo-store-settings"
+    fi
+fi
 [ -x "$kelvosql" ] || { echo "prepare-instance: $kelvosql is not built" >&2; exit 1; }
+[ -f "$scripts/kelvocrm.sql" ] || { echo "prepare-instance: $scripts/kelvocrm.sql is missing" >&2; exit 1; }
 
 data_home=${XDG_DATA_HOME:-}
 [[ "$data_home" == /* ]] || data_home="$HOME/.local/share"
@@ -68,8 +85,8 @@ if [ "$exists" != "1" ]; then
         passwords[$user]=$(random_password)
         hashes[$user]=$(printf '%s\n' "${passwords[$user]}" | "$kelvosql" --hash-password)
     done
-    if ! sql -d kelvocrm -b -i "$root/data/kelvocrm.sql" >/dev/null ||
-       ! sql -d kelvocrm -b -i "$root/data/kelvocrm-demo.sql" \
+    if ! sql -d kelvocrm -b -i "$scripts/kelvocrm.sql" >/dev/null ||
+       ! sql -d kelvocrm -b -i "$scripts/kelvocrm-demo.sql" \
              -v "ADMIN_PWD_HASH=${hashes[admin]}" "USER1_PWD_HASH=${hashes[tiavesk]}" \
                 "USER2_PWD_HASH=${hashes[liuyang]}" >/dev/null; then
         # A half-loaded database would be taken for a ready one next time.

@@ -2,6 +2,7 @@
 #include "shell/GobalVariableAppUnit.h"
 #include "shell/PrepareDemoUnit.h"
 #include "shell/RunApplicationUnit.h"
+#include "shell/StartupWarmUpUnit.h"
 #include "shell/frmMainUnit.h"
 
 #include <QApplication>
@@ -12,9 +13,12 @@ int main(int argc, char** argv) {
     if (argc == 2 && std::strcmp(argv[1], "--prepare-demo") == 0)
         return RunPrepareDemo();
 
+    kelvo::engine::RegisterQtDriver();
+    TStartupWarmUp warmUp;
     QApplication app(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral("com.kelvo.crm"));
-    kelvo::engine::RegisterQtDriver();
+    warmUp.PrepareLoginWindow();
+    warmUp.Wait();
 
     auto runner = std::make_unique<TRunApplication>();
     // The globals live until the process ends; the windows read them to the last moment.

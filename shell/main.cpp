@@ -17,12 +17,12 @@ int main(int argc, char** argv) {
     TStartupWarmUp warmUp;
     QApplication app(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral("com.kelvo.crm"));
-    warmUp.PrepareLoginWindow();
-    warmUp.Wait();
 
     auto runner = std::make_unique<TRunApplication>();
     // The globals live until the process ends; the windows read them to the last moment.
     GobalVariable = new TGobalVariableApp();
+    warmUp.PrepareLoginWindow();
+    warmUp.Wait();
     if (!runner->Run()) {
         runner.reset();
         delete GobalVariable;

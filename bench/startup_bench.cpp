@@ -5,6 +5,8 @@
 // with a minimal Qt program showing a small dialog.
 //
 // Run under an X server, e.g. xvfb-run -a -s "-screen 0 1280x800x24" bench/startup_bench [runs]
+// [program ...]; programs given after the count are measured instead of this build's kelvocrm
+// (another build's, for a before-and-after figure from one run).
 #include "tests/support/TempEngineDatabase.h"
 
 #include <QCoreApplication>
@@ -131,20 +133,32 @@ int main(int argc, char** argv) {
     TTempEngineDatabase db;
     db.StoreSettings();
 
-    std::vector<double> minimal, kelvocrm;
+    std::vector<const char*> programs;
+    for (int i = 2; i < argc; ++i)
+        programs.push_back(argv[i]);
+    if (programs.empty())
+        programs.push_back(KELVO_KELVOCRM);
+
+    std::vector<double> minimal;
+    std::vector<std::vector<double>> measured(programs.size());
     for (int i = 0; i < runs; ++i) {
-        const double m = TimeToPaintedWindow(c.get(), root, KELVO_MINIMAL_DIALOG);
-        const double k = TimeToPaintedWindow(c.get(), root, KELVO_KELVOCRM);
-        if (m < 0 || k < 0) {
+        minimal.push_back(TimeToPaintedWindow(c.get(), root, KELVO_MINIMAL_DIALOG));
+        for (size_t p = 0; p < programs.size(); ++p)
+            measured[p].push_back(TimeToPaintedWindow(c.get(), root, programs[p]));
+    }
+    measured.push_back(minimal);
+    for (const auto& times : measured) {
+        if (std::find(times.begin(), times.end(), -1.0) != times.end()) {
             std::fputs("a program showed no window\n", stderr);
             return 1;
         }
-        minimal.push_back(m);
-        kelvocrm.push_back(k);
     }
-    const double m = Median(minimal), k = Median(kelvocrm);
+    const double m = Median(minimal);
     std::printf("process start to window painted, median of %d runs\n", runs);
-    std::printf("  minimal Qt dialog:     %7.1f ms\n", m);
-    std::printf("  kelvocrm login dialog: %7.1f ms (%.2fx)\n", k, k / m);
+    std::printf("  minimal Qt dialog: %7.1f ms\n", m);
+    for (size_t p = 0; p < programs.size(); ++p) {
+        const double k = Median(measured[p]);
+        std::printf("  %s: %7.1f ms (%.2fx)\n", programs[p], k, k / m);
+    }
     return 0;
 }

@@ -9,7 +9,8 @@ packages=(build-essential cmake ninja-build pkg-config ccache
           qt6-base-dev libsqlite3-dev libsodium-dev libedit-dev
           libqt6sql6-odbc tdsodbc unixodbc-dev
           libgtest-dev libgmock-dev libbenchmark-dev
-          fonts-wqy-microhei xvfb xauth)
+          fonts-wqy-microhei xvfb xauth libxcb1-dev
+          dpkg-dev lintian desktop-file-utils appstream)
 
 fail() { echo "kelvo.sh: $*" >&2; exit 1; }
 

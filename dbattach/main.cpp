@@ -8,6 +8,7 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("dbattach"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.kelvo.dbattach"));
     QApplication::setQuitOnLastWindowClosed(false);
     kelvo::engine::RegisterQtDriver();
 

@@ -12,7 +12,11 @@
 # with logins for the administrator u00 and the ordinary user u01, and settings of its own, so
 # that the ordinary demo stays as it was.
 #
-#   tools/prepare-instance.sh <build dir> [--large]
+#   tools/prepare-instance.sh <build dir> [--large]  from the source tree, with a build's programs
+#   <prefix>/share/kelvo/prepare-instance.sh          installed (what kelvocrm --prepare-demo runs),
+#                                                     beside the schema scripts; the build tree keeps
+#                                                     a copy in the same layout under
+#                                                     <build dir>/share/kelvo
 set -euo pipefail
 
 usage="usage: prepare-instance.sh <build dir> [--large]"
@@ -25,11 +29,25 @@ for arg in "$@"; do
     *) [ -z "$build" ] || { echo "$usage" >&2; exit 2; }; build=$arg ;;
     esac
 done
-[ -n "$build" ] || { echo "$usage" >&2; exit 2; }
-root="$(cd "$(dirname "$(readlink -f "$0")")/.." && pwd)"
-kelvosql="$build/tools/kelvosql"
-store_settings="$build/shell/kelvo-store-settings"
+here="$(cd "$(dirname "$(readlink -f "$0")")" && pwd)"
+if [ -n "$build" ]; then
+    scripts="$here/../data"
+    kelvosql="$build/tools/kelvosql"
+    store_settings="$build/shell/kelvo-store-settings"
+else
+    [ "$large" = 0 ] || { echo "$usage" >&2; exit 2; }
+    prefix="$(cd "$here/../.." && pwd)"
+    scripts="$here"
+    if [ -f "$prefix/CMakeCache.txt" ]; then
+        kelvosql="$prefix/tools/kelvosql"
+        store_settings="$prefix/shell/kelvo-store-settings"
+    else
+        kelvosql="$prefix/bin/kelvosql"
+        store_settings="$prefix/libexec/kelvo/kelvo-store-settings"
+    fi
+fi
 [ -x "$kelvosql" ] || { echo "prepare-instance: $kelvosql is not built" >&2; exit 1; }
+[ -f "$scripts/kelvocrm.sql" ] || { echo "prepare-instance: $scripts/kelvocrm.sql is missing" >&2; exit 1; }
 
 data_home=${XDG_DATA_HOME:-}
 [[ "$data_home" == /* ]] || data_home="$HOME/.local/share"
@@ -89,8 +107,8 @@ fi
 
 load_demo() {
     sql -b -Q "CREATE DATABASE kelvocrm" >/dev/null &&
-        sql -d kelvocrm -b -i "$root/data/kelvocrm.sql" >/dev/null &&
-        sql -d kelvocrm -b -i "$root/data/kelvocrm-demo.sql" \
+        sql -d kelvocrm -b -i "$scripts/kelvocrm.sql" >/dev/null &&
+        sql -d kelvocrm -b -i "$scripts/kelvocrm-demo.sql" \
             -v "ADMIN_PWD_HASH=${hashes[admin]}" "USER1_PWD_HASH=${hashes[tiavesk]}" \
                "USER2_PWD_HASH=${hashes[liuyang]}" >/dev/null
 }

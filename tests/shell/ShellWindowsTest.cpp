@@ -428,7 +428,10 @@ TEST_F(ShellTest, TheDesktopPictureIsChosenByADoubleClickAndRemovedFromTheMenu) 
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
 
-    // Without a picture the desktop is there all the same, with its hint.
+    // Without a picture the desktop is there all the same, with its hint, once the workbench
+    // opened at show is closed.
+    Child<QMdiArea>(&window, "MdiArea")->closeAllSubWindows();
+    QApplication::processEvents();
     auto desktop = Child<QLabel>(&window, "Image1");
     QWidget* area = Child<QMdiArea>(&window, "MdiArea")->viewport();
     ASSERT_EQ(area->childAt(area->rect().center()), desktop);

@@ -1,14 +1,13 @@
 #include "engine/Session.h"
 
-#include "engine/AdminCommands.h"
 #include "engine/Database.h"
+#include "engine/EngineCommands.h"
 #include "engine/LogFileVfs.h"
 #include "engine/NativeFunctions.h"
 #include "engine/SqlServerError.h"
 
 #include <QDate>
 #include <QDateTime>
-#include <QFileInfo>
 #include <QTime>
 
 #include <sqlite3.h>
@@ -19,8 +18,6 @@ namespace kelvo::engine {
 namespace {
 
 constexpr qsizetype kStatementCacheLimit = 256;
-const QString kDbccDone = QStringLiteral("DBCC execution completed. If DBCC printed error "
-                                         "messages, contact your system administrator.");
 
 enum class ValueKind { Unknown, Text, Int, LongLong, Double, DateTime, Blob };
 
@@ -206,35 +203,8 @@ struct ResetOnExit {
     }
 };
 
-// Procedure arguments by name (@dbname = ...) or by position.
-class Arguments {
-public:
-    explicit Arguments(const TranslatedStatement& statement) : statement_(statement) {}
-    QVariant Get(int position, const char* name) const {
-        for (const auto& [argName, value] : statement_.namedArguments) {
-            QString bare = argName;
-            if (bare.startsWith(QLatin1Char('@')))
-                bare.remove(0, 1);
-            if (bare.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
-                return value;
-        }
-        return statement_.arguments.value(position);
-    }
-
-private:
-    const TranslatedStatement& statement_;
-};
-
 QString BareName(const QString& name) {
     return name.mid(name.lastIndexOf(QLatin1Char('.')) + 1);
-}
-
-StatementResult RowSet(std::initializer_list<std::pair<const char*, QMetaType::Type>> columns) {
-    StatementResult result;
-    result.hasRowSet = true;
-    for (const auto& [name, type] : columns)
-        result.columns.append({QString::fromLatin1(name), type});
-    return result;
 }
 
 // How to read the columns of a statement's rows as Qt values.
@@ -465,15 +435,6 @@ void Session::SyncTransactionCount() {
         transactionCount_ = 0;
 }
 
-void Session::RequireNoTransaction(const QString& statement, int line) const {
-    if (transactionCount_ > 0)
-        throw TsqlError(226,
-                        QStringLiteral("%1 statement not allowed within multi-statement "
-                                       "transaction.")
-                            .arg(statement),
-                        line);
-}
-
 void Session::RunStatement(const TranslatedStatement& statement, const QString& batch,
                            const QVariantList& parameters, qsizetype& nextParameter,
                            const Sink& sink) {
@@ -504,7 +465,7 @@ void Session::RunStatement(const TranslatedStatement& statement, const QString& 
             RollbackTransaction();
             break;
         case StatementKind::Use: {
-            RequireNoTransaction(QStringLiteral("USE"), statement.line);
+            RequireNoTransaction(transactionCount_, QStringLiteral("USE"), statement.line);
             const std::optional<DatabaseEntry> entry = instance_.Find(statement.objectName);
             if (!entry)
                 throw DatabaseMissing(statement.objectName);
@@ -515,11 +476,13 @@ void Session::RunStatement(const TranslatedStatement& statement, const QString& 
             break;
         }
         case StatementKind::CreateDatabase:
-            RequireNoTransaction(QStringLiteral("CREATE DATABASE"), statement.line);
+            RequireNoTransaction(transactionCount_, QStringLiteral("CREATE DATABASE"),
+                                 statement.line);
             instance_.CreateDatabase(statement.objectName);
             break;
         case StatementKind::DropDatabase:
-            RequireNoTransaction(QStringLiteral("DROP DATABASE"), statement.line);
+            RequireNoTransaction(transactionCount_, QStringLiteral("DROP DATABASE"),
+                                 statement.line);
             if (current_.dbid != 1 &&
                 statement.objectName.compare(current_.name, Qt::CaseInsensitive) == 0)
                 throw TsqlError(3702, QStringLiteral("Cannot drop database \"%1\" because it is "
@@ -528,18 +491,14 @@ void Session::RunStatement(const TranslatedStatement& statement, const QString& 
             instance_.DropDatabase(statement.objectName);
             break;
         case StatementKind::Exec:
-            RunProcedure(statement);
-            break;
         case StatementKind::Dbcc:
         case StatementKind::BackupDatabase:
         case StatementKind::RestoreDatabase:
         case StatementKind::RestoreInfo:
-            if (!RunAdminCommand(statement, {instance_, current_, handle_.get(), transactionCount_,
-                                             options_.busyTimeoutMs, sink}))
-                RunDbcc(statement, sink);
-            break;
         case StatementKind::BackupLog:
-            BackupLog(statement);
+            RunCommand(
+                {instance_, handle_.get(), current_, transactionCount_, options_.busyTimeoutMs},
+                statement, sink);
             break;
         case StatementKind::SetOption:
             break;
@@ -759,237 +718,6 @@ void Session::RollbackTransaction() {
                                              "corresponding BEGIN TRANSACTION."));
     Exec(handle_.get(), QStringLiteral("ROLLBACK"));
     transactionCount_ = 0;
-}
-
-void Session::RunProcedure(const TranslatedStatement& statement) {
-    const QString procedure = BareName(statement.objectName).toLower();
-    const Arguments args(statement);
-    auto requireName = [&](const QVariant& value) {
-        const QString name = value.toString().trimmed();
-        if (name.isEmpty())
-            throw TsqlError(201,
-                            QStringLiteral("Procedure '%1' expects parameter '@dbname', which "
-                                           "was not supplied.")
-                                .arg(procedure),
-                            statement.line);
-        return name;
-    };
-    if (procedure == u"sp_attach_db") {
-        RequireNoTransaction(procedure, statement.line);
-        const QString name = requireName(args.Get(0, "dbname"));
-        QStringList files;
-        for (int i = 1; i <= 16; ++i) {
-            const QString file =
-                args.Get(i, QStringLiteral("filename%1").arg(i).toLatin1().constData()).toString();
-            if (!file.trimmed().isEmpty())
-                files << file;
-        }
-        if (files.isEmpty())
-            throw TsqlError(201,
-                            QStringLiteral("Procedure 'sp_attach_db' expects parameter "
-                                           "'@filename1', which was not supplied."),
-                            statement.line);
-        if (files.size() > 2)
-            throw TsqlError(5173,
-                            QStringLiteral("A database of this engine has one data file and one "
-                                           "log file; %1 files were given.")
-                                .arg(files.size()),
-                            statement.line);
-        instance_.Attach(name, files.value(0), files.value(1));
-    } else if (procedure == u"sp_attach_single_file_db") {
-        RequireNoTransaction(procedure, statement.line);
-        const QString name = requireName(args.Get(0, "dbname"));
-        const QString file = args.Get(1, "physname").toString();
-        if (file.trimmed().isEmpty())
-            throw TsqlError(201,
-                            QStringLiteral("Procedure 'sp_attach_single_file_db' expects "
-                                           "parameter '@physname', which was not supplied."),
-                            statement.line);
-        instance_.Attach(name, file, QString());
-    } else if (procedure == u"sp_detach_db") {
-        RequireNoTransaction(procedure, statement.line);
-        const QString name = requireName(args.Get(0, "dbname"));
-        if (current_.dbid != 1 && name.compare(current_.name, Qt::CaseInsensitive) == 0)
-            throw TsqlError(3703,
-                            QStringLiteral("Cannot detach the database '%1' because it is "
-                                           "currently in use.")
-                                .arg(current_.name),
-                            statement.line);
-        instance_.Detach(name);
-    } else {
-        throw TsqlError(
-            2812, QStringLiteral("Could not find stored procedure '%1'.").arg(statement.objectName),
-            statement.line);
-    }
-}
-
-void Session::RunDbcc(const TranslatedStatement& statement, const Sink& sink) {
-    const QString command = statement.objectName.toUpper();
-    StatementResult result;
-    if (command == u"CHECKPRIMARYFILE") {
-        result = CheckPrimaryFile(statement);
-    } else if (command == u"SHRINKFILE") {
-        result = ShrinkFile(statement);
-    } else {
-        throw TsqlError(2526,
-                        QStringLiteral("Incorrect DBCC statement. DBCC %1 is not supported by "
-                                       "this engine.")
-                            .arg(command),
-                        statement.line);
-    }
-    result.message = kDbccDone;
-    sink(std::move(result));
-}
-
-StatementResult Session::CheckPrimaryFile(const TranslatedStatement& statement) {
-    QString path = statement.arguments.value(0).toString();
-    while (path.endsWith(QLatin1Char(' ')))
-        path.chop(1);
-    const int option = statement.arguments.value(1).toInt();
-    if (option < 0 || option > 3)
-        throw TsqlError(2526,
-                        QStringLiteral("Incorrect DBCC statement. DBCC CHECKPRIMARYFILE option "
-                                       "%1 is not valid.")
-                            .arg(option),
-                        statement.line);
-
-    // An attached database is read through a normal connection, so that what is still in its
-    // log counts; any other file is read as it lies on disk.
-    PrimaryFile primary;
-    bool isPrimary = true;
-    try {
-        const std::optional<DatabaseEntry> attached = instance_.FindByFile(path);
-        if (attached && QFileInfo(attached->dataFile) == QFileInfo(path)) {
-            if (attached->dbid == current_.dbid) {
-                primary = ReadPrimaryFile(path, handle_.get());
-            } else {
-                HandlePtr db =
-                    OpenDatabase(attached->dataFile, attached->logFile, options_.busyTimeoutMs);
-                primary = ReadPrimaryFile(path, db.get());
-            }
-        } else {
-            primary = ReadPrimaryFile(path);
-        }
-    } catch (const TsqlError& error) {
-        if (option != 0 || error.Number() != 5172)
-            throw;
-        isPrimary = false;
-    }
-
-    StatementResult result;
-    switch (option) {
-    case 0:
-        result = RowSet({{"IsMDF", QMetaType::Int}});
-        result.rows.push_back({isPrimary ? 1 : 0});
-        break;
-    case 1:
-        result = RowSet({{"fileid", QMetaType::Int},
-                         {"groupid", QMetaType::Int},
-                         {"size", QMetaType::Int},
-                         {"maxsize", QMetaType::Int},
-                         {"growth", QMetaType::Int},
-                         {"status", QMetaType::Int},
-                         {"perf", QMetaType::Int},
-                         {"name", QMetaType::QString},
-                         {"filename", QMetaType::QString}});
-        for (const DatabaseFileRow& file : primary.files)
-            result.rows.push_back({file.fileid, file.groupid, static_cast<int>(file.size),
-                                   static_cast<int>(file.maxsize), file.growth, file.status,
-                                   file.perf, file.name, file.filename});
-        break;
-    case 2:
-        result = RowSet({{"property", QMetaType::QString}, {"value", QMetaType::QString}});
-        for (const auto& [property, value] : primary.properties)
-            result.rows.push_back({property, value});
-        break;
-    default:
-        result = RowSet({{"status", QMetaType::Int},
-                         {"fileid", QMetaType::Int},
-                         {"name", QMetaType::QString},
-                         {"filename", QMetaType::QString}});
-        for (const DatabaseFileRow& file : primary.files)
-            result.rows.push_back({file.status, file.fileid, file.name, file.filename});
-        break;
-    }
-    return result;
-}
-
-StatementResult Session::ShrinkFile(const TranslatedStatement& statement) {
-    RequireNoTransaction(QStringLiteral("DBCC SHRINKFILE"), statement.line);
-    const QVariant target = statement.arguments.value(0);
-    const std::vector<DatabaseFileRow> files = ReadSysfiles(handle_.get());
-    const DatabaseFileRow* file = nullptr;
-    bool isNumber = false;
-    const int fileid = target.toString().trimmed().toInt(&isNumber);
-    for (const DatabaseFileRow& row : files) {
-        if (isNumber
-                ? row.fileid == fileid
-                : row.name.trimmed().compare(target.toString().trimmed(), Qt::CaseInsensitive) == 0)
-            file = &row;
-    }
-    if (file == nullptr)
-        throw TsqlError(8985,
-                        QStringLiteral("Could not locate file '%1' in sysfiles.")
-                            .arg(target.toString().trimmed()),
-                        statement.line);
-    if (file->fileid == 1)
-        ShrinkDataFile(handle_.get());
-    else
-        TruncateLog(handle_.get());
-    RecordFileSizes(handle_.get(), current_.dataFile, current_.logFile);
-
-    Statement pages(handle_.get(), QStringLiteral("SELECT page_count, page_count - freelist_count, "
-                                                  "page_size FROM pragma_page_count, "
-                                                  "pragma_freelist_count, pragma_page_size"));
-    pages.Step();
-    const qint64 pageSize = pages.Int(2);
-    const auto toSqlPages = [pageSize](qint64 sqlitePages) {
-        return static_cast<int>((sqlitePages * pageSize + 8191) / 8192);
-    };
-    const bool data = file->fileid == 1;
-    const int current = static_cast<int>(FilePages(data ? current_.dataFile : current_.logFile));
-    const int used = data ? toSqlPages(pages.Int(1)) : current;
-    StatementResult result = RowSet({{"DbId", QMetaType::Int},
-                                     {"FileId", QMetaType::Int},
-                                     {"CurrentSize", QMetaType::Int},
-                                     {"MinimumSize", QMetaType::Int},
-                                     {"UsedPages", QMetaType::Int},
-                                     {"EstimatedPages", QMetaType::Int}});
-    result.rows.push_back(
-        {current_.dbid, file->fileid, current, data ? toSqlPages(1) : 0, used, used});
-    return result;
-}
-
-void Session::WithDatabase(const QString& name,
-                           const std::function<void(sqlite3*, const DatabaseEntry&)>& work) {
-    if (name.compare(current_.name, Qt::CaseInsensitive) == 0) {
-        work(handle_.get(), current_);
-        return;
-    }
-    const std::optional<DatabaseEntry> entry = instance_.Find(name);
-    if (!entry)
-        throw DatabaseMissing(name);
-    HandlePtr db = OpenDatabase(entry->dataFile, entry->logFile, options_.busyTimeoutMs);
-    work(db.get(), *entry);
-}
-
-void Session::BackupLog(const TranslatedStatement& statement) {
-    if (transactionCount_ > 0)
-        throw TsqlError(3021,
-                        QStringLiteral("Cannot perform a backup or restore operation within a "
-                                       "transaction."),
-                        statement.line);
-    const bool truncateOnly =
-        statement.options.contains(QStringLiteral("TRUNCATE_ONLY"), Qt::CaseInsensitive) ||
-        statement.options.contains(QStringLiteral("NO_LOG"), Qt::CaseInsensitive);
-    if (!truncateOnly)
-        throw TsqlError(3206,
-                        QStringLiteral("BACKUP LOG: this engine truncates the log only (WITH "
-                                       "TRUNCATE_ONLY or NO_LOG); it writes no backup devices."),
-                        statement.line);
-    WithDatabase(statement.objectName, [](sqlite3* db, const DatabaseEntry& entry) {
-        RecordFileSizes(db, entry.dataFile, entry.logFile);
-    });
 }
 
 qint64 Session::LastInsertId() const {

@@ -136,14 +136,6 @@ private:
     void RunDdl(const TranslatedStatement& statement, const QString& batch,
                 const QVariantList& parameters, qsizetype& nextParameter, const Sink& sink);
     void CreateFunction(const TranslatedStatement& statement);
-    void RunProcedure(const TranslatedStatement& statement);
-    void RunDbcc(const TranslatedStatement& statement, const Sink& sink);
-    void BackupLog(const TranslatedStatement& statement);
-    StatementResult CheckPrimaryFile(const TranslatedStatement& statement);
-    StatementResult ShrinkFile(const TranslatedStatement& statement);
-    void WithDatabase(const QString& name,
-                      const std::function<void(sqlite3*, const DatabaseEntry&)>& work);
-    void RequireNoTransaction(const QString& statement, int line) const;
     void SyncTransactionCount();
 
     Instance instance_;

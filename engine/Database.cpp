@@ -87,7 +87,7 @@ void InitializeCatalog(sqlite3* db, const QString& name, const QString& dataFile
                  "NOCASE, filename NCHAR(260) NOT NULL);"
                  "CREATE TABLE sysobjects (name SYSNAME NOT NULL COLLATE NOCASE, "
                  "id INTEGER PRIMARY KEY, xtype CHAR(2) NOT NULL, uid SMALLINT NOT NULL DEFAULT 1, "
-                 "crdate DATETIME NOT NULL);"
+                 "crdate DATETIME NOT NULL, parent_obj INT NOT NULL DEFAULT 0);"
                  "CREATE UNIQUE INDEX sysobjects_name ON sysobjects (name);"
                  "CREATE TABLE sysdbinfo (property NVARCHAR(128) PRIMARY KEY COLLATE NOCASE, "
                  "value NVARCHAR(260));"));

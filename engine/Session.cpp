@@ -238,13 +238,12 @@ struct RowReader {
 
 struct Cursor::State {
     State(sqlite3_stmt* stmt, const TranslatedStatement& statement)
-        : reader(stmt, statement), line(statement.line) {}
+        : reader(stmt, statement), statement(statement) {}
 
     RowReader reader;
-    int line;
-    Session* session = nullptr; // null once the session let go of the cursor
+    TranslatedStatement statement; // for errors
+    Session* session = nullptr;    // null once the session let go of the cursor
     Session::Prepared prepared;
-    QString batch;
     QVariantList row;
     bool pending = false; // the first row, read when the cursor opened
     bool done = false;
@@ -271,7 +270,7 @@ bool Cursor::Next() {
         throw TsqlError(50000,
                         QStringLiteral("The result set is no longer available: its connection "
                                        "changed database or closed."),
-                        s.line);
+                        s.statement.line);
     if (s.pending) {
         s.pending = false;
         return true;
@@ -287,7 +286,7 @@ bool Cursor::Next() {
         Finish();
         return false;
     }
-    const TsqlError error = SqliteError(s.session->Handle(), rc, s.batch, s.line);
+    const TsqlError error = SqliteError(s.session->Handle(), rc, &s.statement);
     Finish();
     throw error;
 }
@@ -381,7 +380,7 @@ void Session::ClearStatementCache() {
     statements_.clear();
 }
 
-sqlite3_stmt* Session::Prepare(const QString& sqlite, const QString& batch, int line) {
+sqlite3_stmt* Session::Prepare(const QString& sqlite, const TranslatedStatement& statement) {
     if (sqlite3_stmt* cached = statements_.value(sqlite))
         return cached;
     if (statements_.size() >= kStatementCacheLimit)
@@ -392,7 +391,7 @@ sqlite3_stmt* Session::Prepare(const QString& sqlite, const QString& batch, int 
         sqlite3_prepare_v3(handle_.get(), text.constData(), static_cast<int>(text.size()),
                            SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
     if (rc != SQLITE_OK)
-        throw SqliteError(handle_.get(), rc, batch, line);
+        throw SqliteError(handle_.get(), rc, &statement);
     statements_.insert(sqlite, stmt);
     return stmt;
 }
@@ -414,9 +413,9 @@ std::shared_ptr<Cursor> Session::Run(const QString& batch, const QVariantList& p
         const TranslatedStatement& statement = (*statements)[i];
         if (stream && i + 1 == statements->size() && statement.kind == StatementKind::Select) {
             SyncTransactionCount();
-            return OpenCursor(statement, batch, parameters, nextParameter);
+            return OpenCursor(statement, parameters, nextParameter);
         }
-        RunStatement(statement, batch, parameters, nextParameter, sink);
+        RunStatement(statement, parameters, nextParameter, sink);
     }
     return nullptr;
 }
@@ -435,9 +434,8 @@ void Session::SyncTransactionCount() {
         transactionCount_ = 0;
 }
 
-void Session::RunStatement(const TranslatedStatement& statement, const QString& batch,
-                           const QVariantList& parameters, qsizetype& nextParameter,
-                           const Sink& sink) {
+void Session::RunStatement(const TranslatedStatement& statement, const QVariantList& parameters,
+                           qsizetype& nextParameter, const Sink& sink) {
     SyncTransactionCount();
     try {
         switch (statement.kind) {
@@ -446,11 +444,11 @@ void Session::RunStatement(const TranslatedStatement& statement, const QString& 
         case StatementKind::Update:
         case StatementKind::Delete:
         case StatementKind::CreateIndex:
-            sink(RunSql(statement, batch, parameters, nextParameter));
+            sink(RunSql(statement, parameters, nextParameter));
             break;
         case StatementKind::CreateTable:
         case StatementKind::DropTable:
-            RunDdl(statement, batch, parameters, nextParameter, sink);
+            RunDdl(statement, parameters, nextParameter, sink);
             break;
         case StatementKind::CreateFunction:
             CreateFunction(statement);
@@ -533,9 +531,9 @@ void Session::BindParameters(sqlite3_stmt* stmt, const TranslatedStatement& stat
     nextParameter = base + count;
 }
 
-StatementResult Session::RunSql(const TranslatedStatement& statement, const QString& batch,
+StatementResult Session::RunSql(const TranslatedStatement& statement,
                                 const QVariantList& parameters, qsizetype& nextParameter) {
-    sqlite3_stmt* stmt = Prepare(statement.sqlite, batch, statement.line);
+    sqlite3_stmt* stmt = Prepare(statement.sqlite, statement);
     ResetOnExit reset{stmt};
     BindParameters(stmt, statement, parameters, nextParameter);
 
@@ -551,7 +549,7 @@ StatementResult Session::RunSql(const TranslatedStatement& statement, const QStr
             result.rows.push_back(std::move(row));
         }
         if (rc != SQLITE_DONE)
-            throw SqliteError(handle_.get(), rc, batch, statement.line);
+            throw SqliteError(handle_.get(), rc, &statement);
         for (qsizetype c = 0; c < result.columns.size(); ++c) {
             if (reader.kinds[static_cast<size_t>(c)] == ValueKind::Unknown)
                 result.columns[c].type = TypeOfValues(result.rows, static_cast<int>(c));
@@ -562,7 +560,7 @@ StatementResult Session::RunSql(const TranslatedStatement& statement, const QStr
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
     }
     if (rc != SQLITE_DONE)
-        throw SqliteError(handle_.get(), rc, batch, statement.line);
+        throw SqliteError(handle_.get(), rc, &statement);
     if (statement.kind == StatementKind::Insert || statement.kind == StatementKind::Update ||
         statement.kind == StatementKind::Delete)
         result.rowsAffected = sqlite3_changes64(handle_.get());
@@ -570,9 +568,9 @@ StatementResult Session::RunSql(const TranslatedStatement& statement, const QStr
 }
 
 std::shared_ptr<Cursor> Session::OpenCursor(const TranslatedStatement& statement,
-                                            const QString& batch, const QVariantList& parameters,
+                                            const QVariantList& parameters,
                                             qsizetype& nextParameter) {
-    const Prepared prepared = TakeStatement(statement.sqlite, batch, statement.line);
+    const Prepared prepared = TakeStatement(statement.sqlite, statement);
     try {
         BindParameters(prepared.stmt, statement, parameters, nextParameter);
     } catch (...) {
@@ -582,7 +580,6 @@ std::shared_ptr<Cursor> Session::OpenCursor(const TranslatedStatement& statement
     auto state = std::make_unique<Cursor::State>(prepared.stmt, statement);
     state->session = this;
     state->prepared = prepared;
-    state->batch = batch;
     std::shared_ptr<Cursor> cursor(new Cursor(std::move(state)));
     std::erase_if(cursors_, [](const std::weak_ptr<Cursor>& open) { return open.expired(); });
     cursors_.push_back(cursor);
@@ -595,7 +592,7 @@ std::shared_ptr<Cursor> Session::OpenCursor(const TranslatedStatement& statement
     } else if (rc == SQLITE_DONE) {
         cursor->Finish();
     } else {
-        const TsqlError error = SqliteError(handle_.get(), rc, batch, statement.line);
+        const TsqlError error = SqliteError(handle_.get(), rc, &statement);
         cursor->Finish();
         throw error;
     }
@@ -608,13 +605,14 @@ std::shared_ptr<Cursor> Session::OpenCursor(const TranslatedStatement& statement
     return cursor;
 }
 
-Session::Prepared Session::TakeStatement(const QString& sqlite, const QString& batch, int line) {
+Session::Prepared Session::TakeStatement(const QString& sqlite,
+                                         const TranslatedStatement& statement) {
     if (auto it = statements_.find(sqlite); it != statements_.end()) {
         Prepared prepared{*it, sqlite};
         statements_.erase(it);
         return prepared;
     }
-    sqlite3_stmt* stmt = Prepare(sqlite, batch, line);
+    sqlite3_stmt* stmt = Prepare(sqlite, statement);
     statements_.remove(sqlite);
     return {stmt, sqlite};
 }
@@ -636,40 +634,86 @@ void Session::AbandonCursors() {
     cursors_.clear();
 }
 
-void Session::RunDdl(const TranslatedStatement& statement, const QString& batch,
-                     const QVariantList& parameters, qsizetype& nextParameter, const Sink& sink) {
+void Session::RunDdl(const TranslatedStatement& statement, const QVariantList& parameters,
+                     qsizetype& nextParameter, const Sink& sink) {
     // Temporary tables live outside the database and its catalog.
-    if (statement.objectName.startsWith(QLatin1Char('#'))) {
-        sink(RunSql(statement, batch, parameters, nextParameter));
-        return;
-    }
+    const bool catalogued = !statement.objectName.startsWith(QLatin1Char('#'));
     Exec(handle_.get(), QStringLiteral("SAVEPOINT kelvo_ddl"));
     try {
-        StatementResult result = RunSql(statement, batch, parameters, nextParameter);
+        if (catalogued && statement.kind == StatementKind::CreateTable)
+            RequireFreeNames(statement);
+        StatementResult result = RunSql(statement, parameters, nextParameter);
         for (const QString& after : statement.sqliteAfter) {
             TranslatedStatement follow = statement;
             follow.sqlite = after;
             follow.sqliteAfter.clear();
             qsizetype none = 0;
-            RunSql(follow, batch, {}, none);
+            RunSql(follow, {}, none);
         }
-        if (statement.kind == StatementKind::CreateTable) {
-            Statement record(handle_.get(), QStringLiteral("INSERT INTO main.sysobjects (name, "
-                                                           "xtype, crdate) VALUES (?, 'U', ?)"));
-            record.Bind(1, BareName(statement.objectName)).Bind(2, ServerTimestamp());
-            record.Step();
-        } else {
-            Statement record(handle_.get(), QStringLiteral("DELETE FROM main.sysobjects WHERE "
-                                                           "name = ? AND xtype = 'U'"));
-            record.Bind(1, BareName(statement.objectName));
-            record.Step();
-        }
+        if (catalogued)
+            RecordTable(statement);
         Exec(handle_.get(), QStringLiteral("RELEASE kelvo_ddl"));
         sink(std::move(result));
     } catch (...) {
         Exec(handle_.get(), QStringLiteral("ROLLBACK TO kelvo_ddl; RELEASE kelvo_ddl"));
         throw;
     }
+}
+
+void Session::RequireFreeNames(const TranslatedStatement& statement) {
+    // Constraints are objects of the database, as tables are: one namespace for both.
+    for (const KeyConstraint& constraint : statement.constraints) {
+        Statement taken(handle_.get(),
+                        QStringLiteral("SELECT 1 FROM main.sysobjects WHERE name = ?"));
+        taken.Bind(1, constraint.name);
+        if (taken.Step())
+            throw TsqlError(2714,
+                            QStringLiteral("There is already an object named '%1' in the database.")
+                                .arg(constraint.name),
+                            statement.line);
+    }
+}
+
+void Session::RecordTable(const TranslatedStatement& statement) {
+    sqlite3* db = handle_.get();
+    // Catalog rows are no inserts of the user's: @@IDENTITY stays as it was.
+    const qint64 lastInsert = sqlite3_last_insert_rowid(db);
+    {
+        // Catalogs made before keys were recorded lack their tables' column.
+        Statement owner(db, QStringLiteral("SELECT 1 FROM pragma_table_info('sysobjects', "
+                                           "'main') WHERE name = 'parent_obj'"));
+        if (!owner.Step())
+            Exec(db, QStringLiteral("ALTER TABLE main.sysobjects ADD COLUMN parent_obj INT NOT "
+                                    "NULL DEFAULT 0"));
+    }
+    const QString table = BareName(statement.objectName);
+    if (statement.kind == StatementKind::CreateTable) {
+        Statement record(db, QStringLiteral("INSERT INTO main.sysobjects (name, xtype, crdate) "
+                                            "VALUES (?, 'U', ?)"));
+        record.Bind(1, table).Bind(2, ServerTimestamp());
+        record.Step();
+        const qint64 id = sqlite3_last_insert_rowid(db);
+        for (const KeyConstraint& constraint : statement.constraints) {
+            Statement key(db, QStringLiteral("INSERT INTO main.sysobjects (name, xtype, "
+                                             "parent_obj, crdate) VALUES (?, ?, ?, ?)"));
+            key.Bind(1, constraint.name)
+                .Bind(2, constraint.primaryKey ? QStringLiteral("PK") : QStringLiteral("UQ"))
+                .Bind(3, id)
+                .Bind(4, ServerTimestamp());
+            key.Step();
+        }
+    } else {
+        Statement keys(db, QStringLiteral("DELETE FROM main.sysobjects WHERE parent_obj IN "
+                                          "(SELECT id FROM main.sysobjects WHERE name = ? AND "
+                                          "xtype = 'U')"));
+        keys.Bind(1, table);
+        keys.Step();
+        Statement record(db, QStringLiteral("DELETE FROM main.sysobjects WHERE name = ? AND "
+                                            "xtype = 'U'"));
+        record.Bind(1, table);
+        record.Step();
+    }
+    sqlite3_set_last_insert_rowid(db, lastInsert);
 }
 
 void Session::CreateFunction(const TranslatedStatement& statement) {

@@ -119,22 +119,25 @@ private:
     void Use(const DatabaseEntry& entry);
     std::shared_ptr<Cursor> Run(const QString& batch, const QVariantList& parameters,
                                 const Sink& sink, bool stream);
-    sqlite3_stmt* Prepare(const QString& sqlite, const QString& batch, int line);
+    sqlite3_stmt* Prepare(const QString& sqlite, const TranslatedStatement& statement);
     // A statement for a cursor's own use, taken out of the cache while the cursor reads it.
-    Prepared TakeStatement(const QString& sqlite, const QString& batch, int line);
+    Prepared TakeStatement(const QString& sqlite, const TranslatedStatement& statement);
     void ReturnStatement(const Prepared& prepared);
     void ClearStatementCache();
     void AbandonCursors();
     void BindParameters(sqlite3_stmt* stmt, const TranslatedStatement& statement,
                         const QVariantList& parameters, qsizetype& nextParameter);
-    std::shared_ptr<Cursor> OpenCursor(const TranslatedStatement& statement, const QString& batch,
+    std::shared_ptr<Cursor> OpenCursor(const TranslatedStatement& statement,
                                        const QVariantList& parameters, qsizetype& nextParameter);
-    StatementResult RunSql(const TranslatedStatement& statement, const QString& batch,
-                           const QVariantList& parameters, qsizetype& nextParameter);
-    void RunStatement(const TranslatedStatement& statement, const QString& batch,
-                      const QVariantList& parameters, qsizetype& nextParameter, const Sink& sink);
-    void RunDdl(const TranslatedStatement& statement, const QString& batch,
-                const QVariantList& parameters, qsizetype& nextParameter, const Sink& sink);
+    StatementResult RunSql(const TranslatedStatement& statement, const QVariantList& parameters,
+                           qsizetype& nextParameter);
+    void RunStatement(const TranslatedStatement& statement, const QVariantList& parameters,
+                      qsizetype& nextParameter, const Sink& sink);
+    void RunDdl(const TranslatedStatement& statement, const QVariantList& parameters,
+                qsizetype& nextParameter, const Sink& sink);
+    void RequireFreeNames(const TranslatedStatement& statement);
+    // Adds a created table and its keys to the database's catalog, or removes a dropped one.
+    void RecordTable(const TranslatedStatement& statement);
     void CreateFunction(const TranslatedStatement& statement);
     void SyncTransactionCount();
 

@@ -2,6 +2,9 @@
 
 #include <QRegularExpression>
 
+#include <cstring>
+#include <tuple>
+
 #include <sqlite3.h>
 
 namespace kelvo::engine {
@@ -16,23 +19,6 @@ QString WithoutMainSchema(const QString& name) {
     return name.startsWith(QLatin1String("main."), Qt::CaseInsensitive) ? name.mid(5) : name;
 }
 
-// The user's spelling of dbo.<name>(...) in the statement, for a function SQLite knows only by
-// its lower-case udf_ name.
-QString UserFunctionName(const QString& udfName, const QString& statementText) {
-    const QString bare = udfName.mid(4);
-    const QRegularExpression pattern(
-        QStringLiteral("((?:\\[?\\w+\\]?\\s*\\.\\s*)?\\[?%1\\]?)\\s*\\(")
-            .arg(QRegularExpression::escape(bare)),
-        QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch match = pattern.match(statementText);
-    if (match.hasMatch()) {
-        QString name = match.captured(1);
-        name.remove(QLatin1Char('[')).remove(QLatin1Char(']')).remove(QLatin1Char(' '));
-        return name;
-    }
-    return QStringLiteral("dbo.") + bare;
-}
-
 // "T.a, T.b" -> table "T", columns "a", "b".
 void SplitConstraintColumns(const QString& list, QString& table, QStringList& columns) {
     for (const QString& item : list.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
@@ -44,73 +30,126 @@ void SplitConstraintColumns(const QString& list, QString& table, QStringList& co
     }
 }
 
-// The name a CREATE TABLE gave the constraint on these columns, if it named one.
-QString DeclaredConstraint(sqlite3* db, const QString& table, const QStringList& columns) {
-    if (db == nullptr)
-        return {};
+// Catalog reads while an error is being reported: a failure here only loses detail.
+struct CatalogQuery {
+    CatalogQuery(sqlite3* db, const char* sql) {
+        if (db == nullptr || sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK)
+            stmt = nullptr;
+    }
+    ~CatalogQuery() { sqlite3_finalize(stmt); }
+    CatalogQuery& Bind(int index, const QString& value) {
+        const QByteArray text = value.toUtf8();
+        if (stmt != nullptr)
+            sqlite3_bind_text(stmt, index, text.constData(), static_cast<int>(text.size()),
+                              SQLITE_TRANSIENT);
+        return *this;
+    }
+    bool Step() { return stmt != nullptr && sqlite3_step(stmt) == SQLITE_ROW; }
+    QString Text(int column) const {
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)));
+    }
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?",
-                           -1, &stmt, nullptr) != SQLITE_OK)
-        return {};
-    const QByteArray name = table.toUtf8();
-    sqlite3_bind_text(stmt, 1, name.constData(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
-    QString sql;
-    if (sqlite3_step(stmt) == SQLITE_ROW)
-        sql = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
-    sqlite3_finalize(stmt);
-    static const QRegularExpression constraint(
-        QStringLiteral("CONSTRAINT\\s+[\"\\[`]?(\\w+)[\"\\]`]?\\s+(?:UNIQUE|PRIMARY\\s+KEY)"
-                       "[^(]*\\(([^)]*)\\)"),
-        QRegularExpression::CaseInsensitiveOption);
-    auto it = constraint.globalMatch(sql);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch match = it.next();
-        QStringList declared;
-        for (QString column : match.captured(2).split(QLatin1Char(','))) {
-            column.remove(QRegularExpression(QStringLiteral("[\"\\[\\]`]|\\s+(ASC|DESC)\\b"),
-                                             QRegularExpression::CaseInsensitiveOption));
-            declared << column.trimmed().toLower();
-        }
-        QStringList wanted;
-        for (const QString& column : columns)
-            wanted << column.toLower();
-        if (declared == wanted)
-            return match.captured(1);
+};
+
+// The unique index of a table over exactly these columns, with how it came to be ("c" CREATE
+// INDEX, "u" and "pk" constraints inside CREATE TABLE).
+QPair<QString, QString> IndexOnColumns(sqlite3* db, const QString& table,
+                                       const QStringList& columns) {
+    CatalogQuery indexes(db, "SELECT i.name, i.origin, group_concat(c.name, ',') FROM "
+                             "pragma_index_list(?) i, pragma_index_info(i.name) c "
+                             "WHERE i.\"unique\" = 1 AND i.partial = 0 GROUP BY i.seq");
+    indexes.Bind(1, table);
+    while (indexes.Step()) {
+        if (indexes.Text(2).compare(columns.join(QLatin1Char(',')), Qt::CaseInsensitive) == 0)
+            return {indexes.Text(0), indexes.Text(1)};
     }
     return {};
 }
 
+// The kind of key constraint a name stands for in the catalog: "PK", "UQ" or empty.
+QString ConstraintKind(sqlite3* db, const QString& name) {
+    CatalogQuery kind(db, "SELECT xtype FROM main.sysobjects WHERE name = ? AND xtype IN "
+                          "('PK', 'UQ')");
+    kind.Bind(1, name);
+    return kind.Step() ? kind.Text(0).trimmed() : QString();
+}
+
+// The primary key constraint of a table, when the catalog records which table owns it.
+QString PrimaryKeyOf(sqlite3* db, const QString& table) {
+    CatalogQuery key(db, "SELECT k.name FROM main.sysobjects k JOIN main.sysobjects t ON "
+                         "k.parent_obj = t.id WHERE k.xtype = 'PK' AND t.name = ? AND "
+                         "t.xtype = 'U'");
+    key.Bind(1, table);
+    return key.Step() ? key.Text(0) : QString();
+}
+
+TsqlError DuplicateKey(sqlite3* db, int extended, const QString& detail, int line) {
+    QString table;
+    QString index;
+    QString origin;
+    static const QString indexPrefix = QStringLiteral("index '");
+    if (detail.startsWith(indexPrefix) && detail.endsWith(QLatin1Char('\''))) {
+        // A key over nullable columns keeps its NULL rows in an index of its own.
+        index = detail.mid(indexPrefix.size(), detail.size() - indexPrefix.size() - 1);
+        if (index.endsWith(QLatin1String(kNullKeySuffix)))
+            index.chop(static_cast<qsizetype>(std::strlen(kNullKeySuffix)));
+        CatalogQuery owner(db, "SELECT tbl_name FROM sqlite_schema WHERE type = 'index' AND "
+                               "name = ? UNION ALL SELECT tbl_name FROM temp.sqlite_schema "
+                               "WHERE type = 'index' AND name = ?");
+        owner.Bind(1, index).Bind(2, index);
+        if (owner.Step())
+            table = owner.Text(0);
+        origin = QStringLiteral("c");
+    } else {
+        QStringList columns;
+        SplitConstraintColumns(detail, table, columns);
+        table = WithoutMainSchema(table);
+        if (extended == SQLITE_CONSTRAINT_PRIMARYKEY) {
+            index = PrimaryKeyOf(db, table);
+            origin = QStringLiteral("pk");
+            if (index.isEmpty())
+                index = QStringLiteral("PK_") + table + QLatin1Char('_') + columns.join('_');
+        } else {
+            std::tie(index, origin) = IndexOnColumns(db, table, columns);
+            if (origin != u"c")
+                index = (origin == u"pk" ? QStringLiteral("PK_") : QStringLiteral("UQ_")) + table +
+                        QLatin1Char('_') + columns.join(QLatin1Char('_'));
+        }
+    }
+    QString kind = ConstraintKind(db, index);
+    if (kind.isEmpty() && origin != u"c")
+        kind = origin == u"pk" ? QStringLiteral("PK") : QStringLiteral("UQ");
+    if (kind.isEmpty())
+        return TsqlError(2601,
+                         QStringLiteral("Cannot insert duplicate key row in object '%1' with "
+                                        "unique index '%2'.")
+                             .arg(table, index),
+                         line);
+    return TsqlError(
+        2627,
+        QStringLiteral("Violation of %1 constraint '%2'. Cannot insert duplicate "
+                       "key in object '%3'.")
+            .arg(kind == u"PK" ? QStringLiteral("PRIMARY KEY") : QStringLiteral("UNIQUE KEY"),
+                 index, table),
+        line);
+}
+
 TsqlError ConstraintError(sqlite3* db, int extended, const QString& message,
-                          const QString& statementText, int line) {
+                          const TranslatedStatement* statement, int line) {
     static const QString unique = QStringLiteral("UNIQUE constraint failed:");
     static const QString notNull = QStringLiteral("NOT NULL constraint failed:");
-    QString table;
-    QStringList columns;
-    if (message.startsWith(unique)) {
-        SplitConstraintColumns(AfterPrefix(message, unique), table, columns);
-        const bool primary = extended == SQLITE_CONSTRAINT_PRIMARYKEY;
-        QString constraint = DeclaredConstraint(db, table, columns);
-        if (constraint.isEmpty())
-            constraint = (primary ? QStringLiteral("PK_") : QStringLiteral("UQ_")) + table +
-                         QLatin1Char('_') + columns.join(QLatin1Char('_'));
-        return TsqlError(
-            2627,
-            QStringLiteral("Violation of %1 constraint '%2'. Cannot insert duplicate "
-                           "key in object '%3'.")
-                .arg(primary ? QStringLiteral("PRIMARY KEY") : QStringLiteral("UNIQUE KEY"),
-                     constraint, table),
-            line);
-    }
+    if (message.startsWith(unique))
+        return DuplicateKey(db, extended, AfterPrefix(message, unique), line);
     if (message.startsWith(notNull)) {
+        QString table;
+        QStringList columns;
         SplitConstraintColumns(AfterPrefix(message, notNull), table, columns);
-        const QString verb =
-            statementText.trimmed().startsWith(QLatin1String("update"), Qt::CaseInsensitive)
-                ? QStringLiteral("UPDATE")
-                : QStringLiteral("INSERT");
+        const bool update = statement != nullptr && statement->kind == StatementKind::Update;
         return TsqlError(515,
                          QStringLiteral("Cannot insert the value NULL into column '%1', table "
                                         "'%2'; column does not allow nulls. %3 fails.")
-                             .arg(columns.value(0), table, verb),
+                             .arg(columns.value(0), WithoutMainSchema(table),
+                                  update ? QStringLiteral("UPDATE") : QStringLiteral("INSERT")),
                          line);
     }
     if (extended == SQLITE_CONSTRAINT_FOREIGNKEY)
@@ -123,9 +162,21 @@ TsqlError ConstraintError(sqlite3* db, int extended, const QString& message,
         line);
 }
 
+// The user's spelling of a function SQLite knows by its udf_ name.
+QString UserFunctionName(const QString& udfName, const TranslatedStatement* statement) {
+    if (statement != nullptr) {
+        for (const auto& [sqlName, written] : statement->userFunctions) {
+            if (sqlName.compare(udfName, Qt::CaseInsensitive) == 0)
+                return written;
+        }
+    }
+    return QStringLiteral("dbo.") + udfName.mid(4);
+}
+
 } // namespace
 
-TsqlError SqliteError(sqlite3* db, int rc, const QString& statementText, int line) {
+TsqlError SqliteError(sqlite3* db, int rc, const TranslatedStatement* statement) {
+    const int line = statement != nullptr ? statement->line : 0;
     const int extended = db != nullptr ? sqlite3_extended_errcode(db) : rc;
     const QString message = db != nullptr ? QString::fromUtf8(sqlite3_errmsg(db))
                                           : QString::fromUtf8(sqlite3_errstr(rc));
@@ -137,7 +188,7 @@ TsqlError SqliteError(sqlite3* db, int rc, const QString& statementText, int lin
                                         "in use by another connection."),
                          line);
     case SQLITE_CONSTRAINT:
-        return ConstraintError(db, extended, message, statementText, line);
+        return ConstraintError(db, extended, message, statement, line);
     case SQLITE_READONLY:
         return TsqlError(3906,
                          QStringLiteral("Failed to update database because the database "
@@ -202,8 +253,7 @@ TsqlError SqliteError(sqlite3* db, int rc, const QString& statementText, int lin
         }
         if (p.number == 207)
             object = object.mid(object.lastIndexOf(QLatin1Char('.')) + 1);
-        if (p.number == 208 &&
-            statementText.trimmed().startsWith(QLatin1String("drop"), Qt::CaseInsensitive))
+        if (p.number == 208 && statement != nullptr && statement->kind == StatementKind::DropTable)
             return TsqlError(3701,
                              QStringLiteral("Cannot drop the table '%1', because it does not "
                                             "exist in the system catalog.")
@@ -217,7 +267,7 @@ TsqlError SqliteError(sqlite3* db, int rc, const QString& statementText, int lin
     if (message.startsWith(noFunction)) {
         const QString function = AfterPrefix(message, noFunction);
         if (function.startsWith(QLatin1String("udf_"), Qt::CaseInsensitive)) {
-            const QString name = UserFunctionName(function, statementText);
+            const QString name = UserFunctionName(function, statement);
             const QString owner = name.contains(QLatin1Char('.'))
                                       ? name.left(name.indexOf(QLatin1Char('.')))
                                       : QStringLiteral("dbo");

@@ -9,9 +9,10 @@ struct sqlite3;
 namespace kelvo::engine {
 
 // SQL Server's error numbers and texts for what SQLite reports, so that clients written for
-// SQL Server see the errors they expect. `statementText` is the T-SQL the statement came from
-// (it names user functions as the user wrote them); `line` is its line in the batch.
-TsqlError SqliteError(sqlite3* db, int rc, const QString& statementText = {}, int line = 0);
+// SQL Server see the errors they expect. `statement` is the translated statement that failed:
+// its kind picks the wording, its line places the error, and the names it carries (user
+// functions as written) appear in the text. Constraint names come from the database's catalog.
+TsqlError SqliteError(sqlite3* db, int rc, const TranslatedStatement* statement = nullptr);
 
 // The severity SQL Server gives a message number (sqlcmd prints it as "Level").
 int ErrorLevel(int number);

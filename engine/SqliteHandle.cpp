@@ -19,7 +19,7 @@ Statement::Statement(sqlite3* db, const QString& sql) : db_(db) {
     const int rc =
         sqlite3_prepare_v2(db, text.constData(), static_cast<int>(text.size()), &stmt_, nullptr);
     if (rc != SQLITE_OK)
-        throw SqliteError(db, rc, sql);
+        throw SqliteError(db, rc);
 }
 
 Statement::~Statement() {
@@ -59,7 +59,7 @@ void Exec(sqlite3* db, const QString& sql) {
     const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error);
     sqlite3_free(error);
     if (rc != SQLITE_OK)
-        throw SqliteError(db, rc, sql);
+        throw SqliteError(db, rc);
 }
 
 void BindValue(sqlite3_stmt* stmt, int index, const QVariant& value) {

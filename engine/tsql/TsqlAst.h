@@ -134,6 +134,7 @@ struct ColumnDef {
     ExprPtr defaultValue;
     bool primaryKey = false;
     bool unique = false;
+    QString keyName; // CONSTRAINT name of a column PRIMARY KEY or UNIQUE
     std::vector<ExprPtr> checks;
 };
 

@@ -240,6 +240,25 @@ QString DeclaredType(const TypeName& type) {
     return text;
 }
 
+// A PRIMARY KEY or UNIQUE constraint that becomes a unique index.
+struct Key {
+    QString name;
+    bool primary = false;
+    QStringList columns;
+    std::vector<bool> descending;
+};
+
+// The collation a column of the table compares its values in.
+const char* ColumnCollation(const CreateTableStmt& table, const QString& column) {
+    for (const ColumnDef& def : table.columns) {
+        if (def.name.compare(column, Qt::CaseInsensitive) == 0)
+            return IsDateType(def.type.name)   ? "TSQLDATE"
+                   : IsTextType(def.type.name) ? "TSQL"
+                                               : "BINARY";
+    }
+    return "BINARY";
+}
+
 class Emitter {
 public:
     TranslatedStatement Emit(const Statement& s) {
@@ -287,6 +306,7 @@ public:
             out.parameterNames << QStringLiteral("?");
         if (!named_.isEmpty())
             out.parameterNames = NamedParametersInOrder(out.sqlite);
+        out.userFunctions = userFunctions_;
         return out;
     }
 
@@ -702,13 +722,38 @@ private:
                                        "'%1'.")
                             .arg(name),
                         table.table.line);
-        // The identity becomes SQLite's rowid; a key on it is that rowid, a key elsewhere is a
-        // unique constraint.
+        // The identity becomes SQLite's rowid and a key on it is that rowid. Every other key is
+        // a unique index named as SQL Server names the constraint, so that a violation can
+        // name it.
         const bool keyIsIdentity = identity != nullptr && primaryKey.size() == 1 &&
                                    primaryKey[0].compare(identity->name, Qt::CaseInsensitive) == 0;
         auto inPrimaryKey = [&](const QString& column) {
             return primaryKey.contains(column, Qt::CaseInsensitive);
         };
+        auto generatedName = [&](bool primary, const QStringList& columns) {
+            return (primary ? QStringLiteral("PK_") : QStringLiteral("UQ_")) + name +
+                   QLatin1Char('_') + columns.join(QLatin1Char('_'));
+        };
+        std::vector<Key> keys;
+        auto addKey = [&](const QString& declared, bool primary, const QStringList& columns,
+                          const std::vector<bool>& descending) {
+            const QString keyName = declared.isEmpty() ? generatedName(primary, columns) : declared;
+            if (primary && keyIsIdentity)
+                out.constraints.append({keyName, true});
+            else
+                keys.push_back({keyName, primary, columns, descending});
+        };
+        for (const ColumnDef& column : table.columns) {
+            if (column.primaryKey)
+                addKey(column.keyName, true, {column.name}, {false});
+            if (column.unique)
+                addKey(column.keyName, false, {column.name}, {false});
+        }
+        for (const TableConstraint& constraint : table.constraints) {
+            if (constraint.kind != TableConstraint::Kind::Check)
+                addKey(constraint.name, constraint.kind == TableConstraint::Kind::PrimaryKey,
+                       constraint.columns, constraint.descending);
+        }
 
         QStringList definitions;
         QStringList dateColumns;
@@ -734,38 +779,19 @@ private:
                                     column.line);
                     text += QLatin1String(" DEFAULT (") + value.text + QLatin1Char(')');
                 }
-                if (column.primaryKey)
-                    text += identity != nullptr ? QLatin1String(" UNIQUE")
-                                                : QLatin1String(" PRIMARY KEY");
-                if (column.unique)
-                    text += QLatin1String(" UNIQUE");
             }
             for (const ExprPtr& check : column.checks)
                 text += QLatin1String(" CHECK (") + EmitExpr(*check).text + QLatin1Char(')');
             definitions << text;
         }
         for (const TableConstraint& constraint : table.constraints) {
+            if (constraint.kind != TableConstraint::Kind::Check)
+                continue;
             QString text;
             if (!constraint.name.isEmpty())
                 text +=
                     QLatin1String("CONSTRAINT ") + QuoteName(constraint.name) + QLatin1Char(' ');
-            switch (constraint.kind) {
-            case TableConstraint::Kind::PrimaryKey:
-                if (keyIsIdentity)
-                    continue;
-                text += identity != nullptr ? QLatin1String("UNIQUE (")
-                                            : QLatin1String("PRIMARY KEY (");
-                text += ColumnList(constraint.columns) + QLatin1Char(')');
-                break;
-            case TableConstraint::Kind::Unique:
-                text +=
-                    QLatin1String("UNIQUE (") + ColumnList(constraint.columns) + QLatin1Char(')');
-                break;
-            case TableConstraint::Kind::Check:
-                text +=
-                    QLatin1String("CHECK (") + EmitExpr(*constraint.check).text + QLatin1Char(')');
-                break;
-            }
+            text += QLatin1String("CHECK (") + EmitExpr(*constraint.check).text + QLatin1Char(')');
             definitions << text;
         }
         out.sqlite =
@@ -774,6 +800,44 @@ private:
             QLatin1Char(')');
 
         const QString schema = SchemaPrefix(table.table);
+        for (const Key& key : keys) {
+            auto allowsNull = [&](const QString& column) {
+                for (const ColumnDef& def : table.columns) {
+                    if (def.name.compare(column, Qt::CaseInsensitive) == 0)
+                        return !def.notNull && !inPrimaryKey(def.name);
+                }
+                return false;
+            };
+            QStringList columns;
+            QStringList nullKey;
+            QStringList nullable;
+            for (qsizetype i = 0; i < key.columns.size(); ++i) {
+                const QString column = QuoteName(key.columns[i]);
+                columns << column + (key.descending[static_cast<size_t>(i)] ? QLatin1String(" DESC")
+                                                                            : QLatin1String(""));
+                if (allowsNull(key.columns[i])) {
+                    nullable << column + QLatin1String(" IS NULL");
+                    nullKey << QLatin1String("ifnull(") + column +
+                                   QLatin1String(", X'') COLLATE ") +
+                                   QLatin1String(ColumnCollation(table, key.columns[i]));
+                } else {
+                    nullKey << column;
+                }
+            }
+            out.sqliteAfter << QLatin1String("CREATE UNIQUE INDEX ") + schema +
+                                   QuoteName(key.name) + QLatin1String(" ON ") + QuoteName(name) +
+                                   QLatin1String(" (") + columns.join(QLatin1String(", ")) +
+                                   QLatin1Char(')');
+            // NULL is a value of the key, as on SQL Server: one row may hold it.
+            if (!nullable.isEmpty())
+                out.sqliteAfter << QLatin1String("CREATE UNIQUE INDEX ") + schema +
+                                       QuoteName(key.name + QLatin1String(kNullKeySuffix)) +
+                                       QLatin1String(" ON ") + QuoteName(name) +
+                                       QLatin1String(" (") + nullKey.join(QLatin1String(", ")) +
+                                       QLatin1String(") WHERE ") +
+                                       nullable.join(QLatin1String(" OR "));
+            out.constraints.append({key.name, key.primary});
+        }
         if (!dateColumns.isEmpty()) {
             // Dates may arrive as 'YYYY-MM-DD', 'YYYYMMDD' and the like; store them in the
             // canonical form so that text order is time order.
@@ -1238,8 +1302,9 @@ private:
             for (const ExprPtr& arg : e.args)
                 args << EmitExpr(*arg).text;
             // The storage side registers a database's native functions under this name.
-            return {QLatin1String("udf_") + e.parts.last().toLower() + QLatin1Char('(') +
-                        args.join(QLatin1String(", ")) + QLatin1Char(')'),
+            const QString sqlName = QLatin1String("udf_") + e.parts.last().toLower();
+            userFunctions_.append({sqlName, e.parts.join(QLatin1Char('.'))});
+            return {sqlName + QLatin1Char('(') + args.join(QLatin1String(", ")) + QLatin1Char(')'),
                     SqlType(), false, false};
         }
         const QString& name = e.text;
@@ -1450,6 +1515,7 @@ private:
 
     int positional_ = 0;
     QSet<QString> named_;
+    QList<QPair<QString, QString>> userFunctions_;
 };
 
 } // namespace

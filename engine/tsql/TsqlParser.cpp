@@ -457,8 +457,7 @@ private:
                 Advance();
             } else {
                 const bool named = AcceptWord("CONSTRAINT");
-                if (named)
-                    ParseName();
+                const QString name = named ? ParseName() : QString();
                 if (AcceptWord("DEFAULT")) {
                     column.defaultValue = Value(ParseAdditive());
                 } else if (AcceptWord("PRIMARY")) {
@@ -466,10 +465,12 @@ private:
                     if (!AcceptWord("CLUSTERED"))
                         AcceptWord("NONCLUSTERED");
                     column.primaryKey = true;
+                    column.keyName = name;
                 } else if (AcceptWord("UNIQUE")) {
                     if (!AcceptWord("CLUSTERED"))
                         AcceptWord("NONCLUSTERED");
                     column.unique = true;
+                    column.keyName = name;
                 } else if (AcceptWord("CHECK")) {
                     ExpectSymbol("(");
                     column.checks.push_back(ParseCondition());

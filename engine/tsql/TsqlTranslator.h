@@ -59,6 +59,17 @@ enum class StatementKind {
                      // upper-cased, options {"ON"} or {"OFF"} (IDENTITY_INSERT: {table, "ON"})
 };
 
+// A PRIMARY KEY or UNIQUE constraint of a CREATE TABLE. It is a unique index of its name, except
+// the key of an identity column, which is the table's rowid.
+// Rows whose key holds a NULL are kept unique by a second index, named after the key with this
+// suffix, so that a key allows one NULL as on SQL Server.
+inline constexpr char kNullKeySuffix[] = "#null";
+
+struct KeyConstraint {
+    QString name;
+    bool primaryKey = false;
+};
+
 struct TranslatedStatement {
     StatementKind kind = StatementKind::Select;
     // SQLite text for Select..DropTable. Parameters appear as "?N" (positional, N counting the
@@ -78,7 +89,11 @@ struct TranslatedStatement {
     // every column itself (aliases, unnamed expressions as ""); empty when it holds * or plain
     // columns, whose SQLite names are the declared names SQL Server reports.
     QStringList columnNames;
-    int line = 1; // line of the statement's first token within the batch
+    // User functions as the statement calls them: the SQLite name ("udf_kelvo_fn_getpy") and the
+    // spelling in the statement ("dbo.KELVO_Fn_GetPy"), for messages.
+    QList<QPair<QString, QString>> userFunctions;
+    QList<KeyConstraint> constraints; // CreateTable
+    int line = 1;                     // line of the statement's first token within the batch
 };
 
 // Translates one batch (no GO separators) into its statements. Throws TsqlError.

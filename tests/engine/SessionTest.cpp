@@ -218,8 +218,10 @@ TEST_F(DatabaseTest, NamesThatAreNotPlainFileNamesAreRefused) {
 TEST_F(DatabaseTest, ErrorsCarrySqlServerNumbers) {
     auto session = Connect();
     Run(*session, QStringLiteral("CREATE TABLE t (id int NOT NULL, name varchar(20) NOT NULL, "
+                                 "code varchar(10) NULL CONSTRAINT UQ_t_code UNIQUE, "
                                  "CONSTRAINT UQ_t_id UNIQUE (id))\r\n"
-                                 "INSERT INTO t (id, name) VALUES (1, 'a')"));
+                                 "CREATE UNIQUE INDEX IX_t_name ON t (name)\r\n"
+                                 "INSERT INTO t (id, name, code) VALUES (1, 'a', 'c1')"));
     struct Case {
         const char* batch;
         int number;
@@ -231,7 +233,23 @@ TEST_F(DatabaseTest, ErrorsCarrySqlServerNumbers) {
         {"INSERT INTO t (id, name) VALUES (1, 'b')", 2627,
          "Violation of UNIQUE KEY constraint 'UQ_t_id'. Cannot insert duplicate key in object "
          "'t'."},
-        {"INSERT INTO t (id, name) VALUES (2, NULL)", 515, ""},
+        {"INSERT INTO t (id, name, code) VALUES (2, 'b', 'C1')", 2627,
+         "Violation of UNIQUE KEY constraint 'UQ_t_code'. Cannot insert duplicate key in object "
+         "'t'."},
+        {"INSERT INTO t (id, name) VALUES (2, 'A')", 2601,
+         "Cannot insert duplicate key row in object 't' with unique index 'IX_t_name'."},
+        {"INSERT INTO t (id, name) VALUES (2, NULL)", 515,
+         "Cannot insert the value NULL into column 'name', table 't'; column does not allow "
+         "nulls. INSERT fails."},
+        // The wording follows the failing statement, not the batch's first one.
+        {"INSERT INTO t (id, name) VALUES (3, 'c')\r\nUPDATE t SET name = NULL WHERE id = 3", 515,
+         "Cannot insert the value NULL into column 'name', table 't'; column does not allow "
+         "nulls. UPDATE fails."},
+        {"SET NOCOUNT ON\r\nDROP TABLE Nosuch", 3701,
+         "Cannot drop the table 'Nosuch', because it does not exist in the system catalog."},
+        {"SET NOCOUNT ON SELECT [dbo].[Kelvo_Fn_GetPy]('abc')", 4121,
+         "Cannot find either column \"dbo\" or the user-defined function or aggregate "
+         "\"dbo.Kelvo_Fn_GetPy\", or the name is ambiguous."},
         {"SELECT dbo.KELVO_Fn_GetPy('abc')", 4121,
          "Cannot find either column \"dbo\" or the user-defined function or aggregate "
          "\"dbo.KELVO_Fn_GetPy\", or the name is ambiguous."},

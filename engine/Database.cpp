@@ -2,6 +2,7 @@
 
 #include "engine/LogFileVfs.h"
 #include "engine/tsql/ServerClock.h"
+#include "engine/tsql/TsqlCollation.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -118,7 +119,8 @@ void InitializeCatalog(sqlite3* db, const QString& name, const QString& dataFile
                                           "('Collation', 'Chinese_PRC_CI_AS')"));
         info.Bind(1, name).Bind(2, kDatabaseVersion);
         info.Step();
-        Exec(db, QStringLiteral("COMMIT"));
+        Exec(db,
+             QStringLiteral("PRAGMA main.user_version = %1; COMMIT").arg(tsql::TextOrderVersion()));
     } catch (...) {
         Exec(db, QStringLiteral("ROLLBACK"));
         throw;
@@ -142,6 +144,21 @@ void RecordIdentity(sqlite3* db, const QString& name, const QString& dataFile,
     } catch (...) {
         Exec(db, QStringLiteral("ROLLBACK"));
         throw;
+    }
+}
+
+void RefreshTextOrder(sqlite3* db) {
+    Statement version(db, QStringLiteral("PRAGMA main.user_version"));
+    if (version.Step() && version.Int(0) == tsql::TextOrderVersion())
+        return;
+    try {
+        Exec(db, QStringLiteral("BEGIN IMMEDIATE; REINDEX TSQL; REINDEX TSQLDATE; "
+                                "PRAGMA main.user_version = %1; COMMIT")
+                     .arg(tsql::TextOrderVersion()));
+    } catch (const TsqlError&) {
+        // Busy or read-only: the next connection tries again.
+        if (sqlite3_get_autocommit(db) == 0)
+            Exec(db, QStringLiteral("ROLLBACK"));
     }
 }
 

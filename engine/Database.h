@@ -56,6 +56,10 @@ void InitializeCatalog(sqlite3* db, const QString& name, const QString& dataFile
 void RecordIdentity(sqlite3* db, const QString& name, const QString& dataFile,
                     const QString& logFile);
 
+// Rebuilds the indexes on text when the database's text order changed since they were built (a
+// database made before, or under another ICU), and records the order in use.
+void RefreshTextOrder(sqlite3* db);
+
 // Empties the log into the data file. Readers that hold an old snapshot keep the part of the
 // log they still need, as SQL Server keeps the active part of its log.
 void TruncateLog(sqlite3* db);

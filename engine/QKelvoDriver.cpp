@@ -306,7 +306,8 @@ bool QKelvoResult::prepare(const QString& query) {
     prepared_ = query;
     // Translate now, so that a statement the engine cannot read fails at prepare time.
     try {
-        TranslateBatchCached(query);
+        if (Session* session = driver_->session())
+            session->Check(query);
     } catch (const TsqlError& error) {
         setLastError(ToSqlError(error, QStringLiteral("Unable to prepare statement"),
                                 QSqlError::StatementError));

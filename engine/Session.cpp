@@ -4,6 +4,7 @@
 #include "engine/EngineCommands.h"
 #include "engine/LogFileVfs.h"
 #include "engine/NativeFunctions.h"
+#include "engine/RowReader.h"
 #include "engine/SqlServerError.h"
 
 #include <QDate>
@@ -19,182 +20,6 @@ namespace {
 
 constexpr qsizetype kStatementCacheLimit = 256;
 
-enum class ValueKind { Unknown, Text, Int, LongLong, Double, DateTime, Blob };
-
-ValueKind KindOfDeclaration(const char* declared) {
-    if (declared == nullptr)
-        return ValueKind::Unknown;
-    const QByteArray type = QByteArray(declared).toUpper();
-    if (type.contains("DATE") || type.contains("TIME"))
-        return ValueKind::DateTime;
-    if (type.contains("CHAR") || type.contains("TEXT") || type.contains("CLOB") ||
-        type.contains("SYSNAME") || type.contains("UNIQUEIDENTIFIER"))
-        return ValueKind::Text;
-    if (type.contains("BIGINT"))
-        return ValueKind::LongLong;
-    if (type.contains("INT") || type.contains("BIT"))
-        return ValueKind::Int;
-    if (type.contains("MONEY") || type.contains("DEC") || type.contains("NUMERIC") ||
-        type.contains("REAL") || type.contains("FLOA") || type.contains("DOUB"))
-        return ValueKind::Double;
-    if (type.contains("BLOB") || type.contains("BINARY") || type.contains("IMAGE"))
-        return ValueKind::Blob;
-    return ValueKind::Unknown;
-}
-
-QMetaType::Type TypeOfKind(ValueKind kind) {
-    switch (kind) {
-    case ValueKind::Int:
-        return QMetaType::Int;
-    case ValueKind::LongLong:
-        return QMetaType::LongLong;
-    case ValueKind::Double:
-        return QMetaType::Double;
-    case ValueKind::DateTime:
-        return QMetaType::QDateTime;
-    case ValueKind::Blob:
-        return QMetaType::QByteArray;
-    case ValueKind::Text:
-    case ValueKind::Unknown:
-        break;
-    }
-    return QMetaType::QString;
-}
-
-int Digits(const char* text, int count) {
-    int value = 0;
-    for (int i = 0; i < count; ++i) {
-        const char c = text[i];
-        if (c < '0' || c > '9')
-            return -1;
-        value = value * 10 + (c - '0');
-    }
-    return value;
-}
-
-// The local time's offset from UTC at an hour of a day. Working it out through the C library
-// costs microseconds per value (it rereads the zone file), so each hour is asked once.
-int LocalOffset(const QDate& date, int hour) {
-    thread_local QHash<qint64, int> offsets;
-    const qint64 key = date.toJulianDay() * 24 + hour;
-    if (const auto it = offsets.constFind(key); it != offsets.constEnd())
-        return *it;
-    if (offsets.size() > 100000)
-        offsets.clear();
-    const int offset = QDateTime(date, QTime(hour, 0), Qt::LocalTime).offsetFromUtc();
-    offsets.insert(key, offset);
-    return offset;
-}
-
-// "YYYY-MM-DD[ HH:MM:SS[.mmm]]", the engine's stored form of a date: a local time, returned
-// as that instant with the local offset of its hour.
-QVariant ParseStoredDate(const char* text, int size) {
-    if (size != 10 && size != 19 && size != 23)
-        return {};
-    const int year = Digits(text, 4);
-    const int month = Digits(text + 5, 2);
-    const int day = Digits(text + 8, 2);
-    if (text[4] != '-' || text[7] != '-' || year < 0 || month < 0 || day < 0)
-        return {};
-    int hour = 0;
-    int minute = 0;
-    int second = 0;
-    int msec = 0;
-    if (size >= 19) {
-        if ((text[10] != ' ' && text[10] != 'T') || text[13] != ':' || text[16] != ':')
-            return {};
-        hour = Digits(text + 11, 2);
-        minute = Digits(text + 14, 2);
-        second = Digits(text + 17, 2);
-        if (size == 23) {
-            if (text[19] != '.')
-                return {};
-            msec = Digits(text + 20, 3);
-        }
-    }
-    const QDate date(year, month, day);
-    const QTime time(hour, minute, second, msec);
-    if (!date.isValid() || !time.isValid())
-        return {};
-    return QDateTime(date, time, Qt::OffsetFromUTC, LocalOffset(date, hour));
-}
-
-QVariant ReadValue(sqlite3_stmt* stmt, int column, ValueKind kind, const QVariant& null) {
-    const int storage = sqlite3_column_type(stmt, column);
-    if (storage == SQLITE_NULL)
-        return null;
-    auto text = [&] {
-        const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
-        return QString::fromUtf8(bytes, sqlite3_column_bytes(stmt, column));
-    };
-    switch (kind) {
-    case ValueKind::Text:
-        return text();
-    case ValueKind::Int:
-    case ValueKind::LongLong:
-        if (storage == SQLITE_INTEGER) {
-            const qint64 value = sqlite3_column_int64(stmt, column);
-            if (kind == ValueKind::Int && value >= std::numeric_limits<int>::min() &&
-                value <= std::numeric_limits<int>::max())
-                return static_cast<int>(value);
-            return value;
-        }
-        if (storage == SQLITE_FLOAT)
-            return sqlite3_column_double(stmt, column);
-        return text();
-    case ValueKind::Double:
-        if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT)
-            return sqlite3_column_double(stmt, column);
-        return text();
-    case ValueKind::DateTime:
-        if (storage == SQLITE_TEXT) {
-            const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
-            QVariant date = ParseStoredDate(bytes, sqlite3_column_bytes(stmt, column));
-            return date.isValid() ? date : text();
-        }
-        break;
-    case ValueKind::Blob:
-    case ValueKind::Unknown:
-        break;
-    }
-    switch (storage) {
-    case SQLITE_INTEGER: {
-        // SQL Server's int where the value fits (counts, lengths), bigint beyond.
-        const qint64 value = sqlite3_column_int64(stmt, column);
-        if (value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max())
-            return static_cast<int>(value);
-        return value;
-    }
-    case SQLITE_FLOAT:
-        return sqlite3_column_double(stmt, column);
-    case SQLITE_BLOB:
-        return QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, column)),
-                          sqlite3_column_bytes(stmt, column));
-    default:
-        return text();
-    }
-}
-
-// A column without a declared type takes the type of its values; integers are int when every
-// one fits, bigint otherwise.
-QMetaType::Type TypeOfValues(const std::vector<QVariantList>& rows, int column) {
-    QMetaType::Type type = QMetaType::UnknownType;
-    for (const QVariantList& row : rows) {
-        const QVariant& value = row[column];
-        if (value.isNull())
-            continue;
-        const auto id = static_cast<QMetaType::Type>(value.typeId());
-        if (type == QMetaType::UnknownType || type == id)
-            type = id;
-        else if ((type == QMetaType::Int && id == QMetaType::LongLong) ||
-                 (type == QMetaType::LongLong && id == QMetaType::Int))
-            type = QMetaType::LongLong;
-        else
-            return QMetaType::QString;
-    }
-    return type == QMetaType::UnknownType ? QMetaType::QString : type;
-}
-
 struct ResetOnExit {
     sqlite3_stmt* stmt;
     ~ResetOnExit() {
@@ -206,33 +31,6 @@ struct ResetOnExit {
 QString BareName(const QString& name) {
     return name.mid(name.lastIndexOf(QLatin1Char('.')) + 1);
 }
-
-// How to read the columns of a statement's rows as Qt values.
-struct RowReader {
-    RowReader(sqlite3_stmt* stmt, const TranslatedStatement& statement) {
-        const int count = sqlite3_column_count(stmt);
-        kinds.resize(static_cast<size_t>(count));
-        nulls.resize(static_cast<size_t>(count));
-        for (int c = 0; c < count; ++c) {
-            kinds[c] = KindOfDeclaration(sqlite3_column_decltype(stmt, c));
-            nulls[c] = QVariant(QMetaType(TypeOfKind(kinds[c])));
-            const QString name = statement.columnNames.size() == count
-                                     ? statement.columnNames[c]
-                                     : QString::fromUtf8(sqlite3_column_name(stmt, c));
-            columns.append({name, TypeOfKind(kinds[c])});
-        }
-    }
-    void Read(sqlite3_stmt* stmt, QVariantList& row) const {
-        row.clear();
-        row.reserve(columns.size());
-        for (size_t c = 0; c < kinds.size(); ++c)
-            row.append(ReadValue(stmt, static_cast<int>(c), kinds[c], nulls[c]));
-    }
-
-    std::vector<ValueKind> kinds;
-    std::vector<QVariant> nulls;
-    QList<ResultColumn> columns;
-};
 
 } // namespace
 
@@ -257,7 +55,7 @@ Cursor::~Cursor() {
 }
 
 const QList<ResultColumn>& Cursor::Columns() const {
-    return state_->reader.columns;
+    return state_->reader.Columns();
 }
 
 const QVariantList& Cursor::Row() const {
@@ -318,6 +116,13 @@ Session::Session(Instance instance, const Options& options)
 Session::~Session() {
     AbandonCursors();
     ClearStatementCache();
+    if (transactionCount_ > 0 && handle_) {
+        try {
+            RollbackTransaction();
+        } catch (const TsqlError&) {
+            // Closing the connection rolls back whatever is left.
+        }
+    }
 }
 
 std::unique_ptr<Session> Session::Open(const QString& server, const QString& login,
@@ -367,9 +172,11 @@ void Session::Use(const DatabaseEntry& entry) {
         while (functions.Step())
             RegisterNativeFunction(handle.get(), functions.Text(0));
     }
+    RefreshTextOrder(handle.get());
     AbandonCursors();
     ClearStatementCache();
     handle_ = std::move(handle);
+    catalog_ = std::make_unique<tsql::SqliteCatalog>(handle_.get());
     current_ = entry;
     transactionCount_ = 0;
 }
@@ -405,9 +212,18 @@ Session::ExecuteStreaming(const QString& batch, const QVariantList& parameters, 
     return Run(batch, parameters, sink, true);
 }
 
+std::shared_ptr<const std::vector<TranslatedStatement>> Session::Translate(const QString& batch) {
+    catalog_->Refresh();
+    return TranslateBatchCached(batch, catalog_.get());
+}
+
+void Session::Check(const QString& batch) {
+    Translate(batch);
+}
+
 std::shared_ptr<Cursor> Session::Run(const QString& batch, const QVariantList& parameters,
                                      const Sink& sink, bool stream) {
-    const auto statements = TranslateBatchCached(batch);
+    auto statements = Translate(batch);
     qsizetype nextParameter = 0;
     for (size_t i = 0; i < statements->size(); ++i) {
         const TranslatedStatement& statement = (*statements)[i];
@@ -415,7 +231,12 @@ std::shared_ptr<Cursor> Session::Run(const QString& batch, const QVariantList& p
             SyncTransactionCount();
             return OpenCursor(statement, parameters, nextParameter);
         }
+        const StatementKind kind = statement.kind;
         RunStatement(statement, parameters, nextParameter, sink);
+        // The statements after a definition or a change of database read the new catalog.
+        if (kind == StatementKind::CreateTable || kind == StatementKind::DropTable ||
+            kind == StatementKind::CreateIndex || kind == StatementKind::Use)
+            statements = Translate(batch);
     }
     return nullptr;
 }
@@ -443,10 +264,10 @@ void Session::RunStatement(const TranslatedStatement& statement, const QVariantL
         case StatementKind::Insert:
         case StatementKind::Update:
         case StatementKind::Delete:
-        case StatementKind::CreateIndex:
             sink(RunSql(statement, parameters, nextParameter));
             break;
         case StatementKind::CreateTable:
+        case StatementKind::CreateIndex:
         case StatementKind::DropTable:
             RunDdl(statement, parameters, nextParameter, sink);
             break;
@@ -540,8 +361,7 @@ StatementResult Session::RunSql(const TranslatedStatement& statement,
     StatementResult result;
     if (statement.kind == StatementKind::Select && sqlite3_column_count(stmt) > 0) {
         result.hasRowSet = true;
-        const RowReader reader(stmt, statement);
-        result.columns = reader.columns;
+        RowReader reader(stmt, statement);
         int rc;
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
             QVariantList row;
@@ -550,10 +370,8 @@ StatementResult Session::RunSql(const TranslatedStatement& statement,
         }
         if (rc != SQLITE_DONE)
             throw SqliteError(handle_.get(), rc, &statement);
-        for (qsizetype c = 0; c < result.columns.size(); ++c) {
-            if (reader.kinds[static_cast<size_t>(c)] == ValueKind::Unknown)
-                result.columns[c].type = TypeOfValues(result.rows, static_cast<int>(c));
-        }
+        reader.TypeFromValues(result.rows);
+        result.columns = reader.Columns();
         return result;
     }
     int rc;
@@ -596,12 +414,9 @@ std::shared_ptr<Cursor> Session::OpenCursor(const TranslatedStatement& statement
         cursor->Finish();
         throw error;
     }
-    // Computed columns take the type of their first value.
-    for (qsizetype c = 0; c < s.reader.columns.size(); ++c) {
-        if (s.reader.kinds[static_cast<size_t>(c)] == ValueKind::Unknown && !s.row.isEmpty() &&
-            !s.row[c].isNull())
-            s.reader.columns[c].type = static_cast<QMetaType::Type>(s.row[c].typeId());
-    }
+    // Columns of no known type take the type of their first value.
+    if (s.pending)
+        s.reader.TypeFromValues({s.row});
     return cursor;
 }
 
@@ -650,7 +465,7 @@ void Session::RunDdl(const TranslatedStatement& statement, const QVariantList& p
             qsizetype none = 0;
             RunSql(follow, {}, none);
         }
-        if (catalogued)
+        if (catalogued && statement.kind != StatementKind::CreateIndex)
             RecordTable(statement);
         Exec(handle_.get(), QStringLiteral("RELEASE kelvo_ddl"));
         sink(std::move(result));
@@ -760,8 +575,59 @@ void Session::RollbackTransaction() {
     if (transactionCount_ == 0)
         throw TsqlError(3903, QStringLiteral("The ROLLBACK TRANSACTION request has no "
                                              "corresponding BEGIN TRANSACTION."));
+    const std::vector<std::pair<QString, qint64>> identities = IdentitiesTaken();
     Exec(handle_.get(), QStringLiteral("ROLLBACK"));
     transactionCount_ = 0;
+    KeepIdentities(identities);
+}
+
+std::vector<std::pair<QString, qint64>> Session::IdentitiesTaken() const {
+    std::vector<std::pair<QString, qint64>> taken;
+    Statement exists(handle_.get(), QStringLiteral("SELECT 1 FROM main.sqlite_master WHERE name "
+                                                   "= 'sqlite_sequence'"));
+    if (!exists.Step())
+        return taken;
+    Statement sequences(handle_.get(),
+                        QStringLiteral("SELECT name, seq FROM main.sqlite_sequence"));
+    while (sequences.Step())
+        taken.emplace_back(sequences.Text(0), sequences.Int(1));
+    return taken;
+}
+
+void Session::KeepIdentities(const std::vector<std::pair<QString, qint64>>& taken) {
+    // Identity values are not transactional on SQL Server: a value a rolled-back insert took is
+    // never handed out again.
+    std::vector<std::pair<QString, qint64>> lost;
+    for (const auto& [table, value] : taken) {
+        Statement now(handle_.get(),
+                      QStringLiteral("SELECT seq FROM main.sqlite_sequence WHERE name = ?"));
+        now.Bind(1, table);
+        if (!now.Step() || now.Int(0) < value)
+            lost.emplace_back(table, value);
+    }
+    if (lost.empty())
+        return;
+    try {
+        Exec(handle_.get(), QStringLiteral("BEGIN IMMEDIATE"));
+        for (const auto& [table, value] : lost) {
+            Statement keep(
+                handle_.get(),
+                QStringLiteral("UPDATE main.sqlite_sequence SET seq = ? WHERE name = ?"));
+            keep.Bind(1, value).Bind(2, table);
+            keep.Step();
+            if (sqlite3_changes(handle_.get()) == 0) {
+                Statement add(handle_.get(), QStringLiteral("INSERT INTO main.sqlite_sequence "
+                                                            "(name, seq) VALUES (?, ?)"));
+                add.Bind(1, table).Bind(2, value);
+                add.Step();
+            }
+        }
+        Exec(handle_.get(), QStringLiteral("COMMIT"));
+    } catch (const TsqlError&) {
+        // Another writer holds the database: the rollback stands, only the gap is lost.
+        if (sqlite3_get_autocommit(handle_.get()) == 0)
+            Exec(handle_.get(), QStringLiteral("ROLLBACK"));
+    }
 }
 
 qint64 Session::LastInsertId() const {
@@ -787,7 +653,7 @@ QList<ResultColumn> Session::TableColumns(const QString& table) const {
     query.Bind(1, table);
     while (query.Step()) {
         const QByteArray declared = query.Text(1).toUtf8();
-        columns.append({query.Text(0), TypeOfKind(KindOfDeclaration(declared.constData()))});
+        columns.append({query.Text(0), TypeOfDeclaration(declared.constData())});
     }
     return columns;
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "engine/Instance.h"
+#include "engine/RowReader.h"
 #include "engine/SqliteHandle.h"
+#include "engine/tsql/TsqlCatalog.h"
 #include "engine/tsql/TsqlTranslator.h"
 
 #include <QHash>
@@ -18,11 +20,6 @@
 // result sets out, SQL Server's transaction counting and error numbers.
 
 namespace kelvo::engine {
-
-struct ResultColumn {
-    QString name;
-    QMetaType::Type type = QMetaType::QString;
-};
 
 // What one statement of a batch gives back: a row set, a count of rows changed, or neither.
 struct StatementResult {
@@ -95,6 +92,10 @@ public:
     std::shared_ptr<Cursor> ExecuteStreaming(const QString& batch, const QVariantList& parameters,
                                              const Sink& sink);
 
+    // Translates a batch against the current database without running it: the errors SQL Server
+    // gives when it compiles a batch. Throws TsqlError.
+    void Check(const QString& batch);
+
     void BeginTransaction();
     void CommitTransaction();
     void RollbackTransaction();
@@ -117,6 +118,9 @@ private:
     Session(Instance instance, const Options& options);
 
     void Use(const DatabaseEntry& entry);
+    std::shared_ptr<const std::vector<TranslatedStatement>> Translate(const QString& batch);
+    std::vector<std::pair<QString, qint64>> IdentitiesTaken() const;
+    void KeepIdentities(const std::vector<std::pair<QString, qint64>>& taken);
     std::shared_ptr<Cursor> Run(const QString& batch, const QVariantList& parameters,
                                 const Sink& sink, bool stream);
     sqlite3_stmt* Prepare(const QString& sqlite, const TranslatedStatement& statement);
@@ -145,6 +149,7 @@ private:
     Options options_;
     DatabaseEntry current_;
     HandlePtr handle_;
+    std::unique_ptr<tsql::SqliteCatalog> catalog_;
     QHash<QString, sqlite3_stmt*> statements_;
     std::vector<std::weak_ptr<Cursor>> cursors_;
     int transactionCount_ = 0;

@@ -79,6 +79,7 @@ struct Expr {
     bool hasBase = false;      // simple CASE
     bool hasElse = false;      // CASE ... ELSE
     bool userFunction = false; // owner.name(...)
+    bool unicode = false;      // N'...'
 };
 
 enum class JoinKind { Inner, Left, Right, Full, Cross };

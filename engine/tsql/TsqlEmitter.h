@@ -1,12 +1,14 @@
 #pragma once
 
 #include "engine/tsql/TsqlAst.h"
+#include "engine/tsql/TsqlCatalog.h"
 
 namespace kelvo::engine::tsql {
 
 // Writes the SQLite statement for a parsed statement, keeping SQL Server's semantics through the
 // runtime functions of RegisterTsqlRuntime. Throws TsqlError for what SQL Server would reject
 // at compile time (unknown functions, wrong argument counts, bad types or dateparts).
-TranslatedStatement EmitStatement(const Statement& statement);
+// The catalog, when given, types the columns the statement names.
+TranslatedStatement EmitStatement(const Statement& statement, const Catalog* catalog = nullptr);
 
 } // namespace kelvo::engine::tsql

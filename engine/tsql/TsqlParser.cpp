@@ -1171,6 +1171,7 @@ private:
         case TokenKind::String:
         case TokenKind::NString: {
             ExprPtr e = Make(ExprKind::String, line);
+            e->unicode = token.kind == TokenKind::NString;
             e->text = Advance().text;
             return e;
         }

@@ -1,5 +1,9 @@
 #include "engine/tsql/ServerClock.h"
+#include "engine/tsql/TsqlCollation.h"
+#include "engine/tsql/TsqlConversions.h"
 #include "engine/tsql/TsqlDateTime.h"
+#include "engine/tsql/TsqlRuntimeSupport.h"
+#include "engine/tsql/TsqlText.h"
 #include "engine/tsql/TsqlTranslator.h"
 
 #include <sqlite3.h>
@@ -18,154 +22,20 @@
 
 // The functions, collations and LIKE that the emitted SQLite statements rely on. They work on
 // SQLite's UTF-8 text directly; the hot ones (collation, conversions, date arithmetic) do not
-// allocate for ordinary input.
+// allocate for ordinary input. The conversions live in TsqlConversions.
 
 namespace kelvo::engine {
 namespace {
 
-using tsql::DatePart;
-using tsql::DateTimeValue;
+using namespace runtime;
+using tsql::DecodeUtf8;
 
-// ---- errors ----
-
-void Fail(sqlite3_context* ctx, int number, const QString& message) {
-    const QByteArray text = QStringLiteral("Msg %1: %2").arg(number).arg(message).toUtf8();
-    sqlite3_result_error(ctx, text.constData(), static_cast<int>(text.size()));
-}
-
-QString FromUtf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-const char* TypeNameOf(sqlite3_value* v) {
-    switch (sqlite3_value_type(v)) {
-    case SQLITE_INTEGER:
-        return "int";
-    case SQLITE_FLOAT:
-        return "float";
-    case SQLITE_BLOB:
-        return "varbinary";
-    default:
-        return "varchar";
-    }
-}
-
-// ---- text ----
-
-std::string_view Text(sqlite3_value* v) {
-    const auto* data = reinterpret_cast<const char*>(sqlite3_value_text(v));
-    return data == nullptr ? std::string_view()
-                           : std::string_view(data, static_cast<size_t>(sqlite3_value_bytes(v)));
-}
-
-void ResultText(sqlite3_context* ctx, std::string_view text) {
-    sqlite3_result_text(ctx, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-}
-
-std::string_view TrimTrailingBlanks(std::string_view text) {
-    while (!text.empty() && text.back() == ' ')
-        text.remove_suffix(1);
-    return text;
-}
-
-std::string_view TrimBlanks(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
-    return text;
-}
-
-char32_t DecodeUtf8(const unsigned char*& p, const unsigned char* end) {
-    const unsigned c = *p++;
-    if (c < 0x80)
-        return c;
-    int more;
-    char32_t code;
-    if ((c & 0xE0) == 0xC0) {
-        more = 1;
-        code = c & 0x1F;
-    } else if ((c & 0xF0) == 0xE0) {
-        more = 2;
-        code = c & 0x0F;
-    } else if ((c & 0xF8) == 0xF0) {
-        more = 3;
-        code = c & 0x07;
-    } else {
-        return 0xFFFD;
-    }
-    while (more-- > 0 && p < end && (*p & 0xC0) == 0x80)
-        code = (code << 6) | (*p++ & 0x3F);
-    return code;
-}
-
-// Byte offset of code point `count` (0-based), or the text's size.
-size_t Utf8Offset(std::string_view text, qint64 count) {
-    size_t i = 0;
-    while (i < text.size() && count > 0) {
-        ++i;
-        while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80)
-            ++i;
-        --count;
-    }
-    return i;
-}
-
-qint64 Utf8Length(std::string_view text) {
-    qint64 count = 0;
-    for (char c : text) {
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
-            ++count;
-    }
-    return count;
-}
-
-char32_t Fold(char32_t c) {
-    if (c < 0x80)
-        return (c >= 'A' && c <= 'Z') ? c + 32 : c;
-    // CJK ideographs, kana and Hangul syllables have no case.
-    if ((c >= 0x3000 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7A3))
-        return c;
-    return QChar::toCaseFolded(c);
-}
-
-// SQL Server's text comparison: case-insensitive (ASCII and other letters alike), trailing
-// blanks ignored.
-int CompareText(std::string_view a, std::string_view b) {
-    a = TrimTrailingBlanks(a);
-    b = TrimTrailingBlanks(b);
-    // Equal bytes are equal characters: start at the character holding the first difference.
-    size_t same = 0;
-    const size_t common = std::min(a.size(), b.size());
-    while (same < common && a[same] == b[same])
-        ++same;
-    while (same > 0 && same < common && (static_cast<unsigned char>(a[same]) & 0xC0) == 0x80)
-        --same;
-    auto pa = reinterpret_cast<const unsigned char*>(a.data()) + same;
-    auto pb = reinterpret_cast<const unsigned char*>(b.data()) + same;
-    const unsigned char* ea = reinterpret_cast<const unsigned char*>(a.data()) + a.size();
-    const unsigned char* eb = reinterpret_cast<const unsigned char*>(b.data()) + b.size();
-    while (pa < ea && pb < eb) {
-        if (*pa < 0x80 && *pb < 0x80) {
-            const unsigned x = Fold(*pa++);
-            const unsigned y = Fold(*pb++);
-            if (x != y)
-                return x < y ? -1 : 1;
-            continue;
-        }
-        const char32_t x = Fold(DecodeUtf8(pa, ea));
-        const char32_t y = Fold(DecodeUtf8(pb, eb));
-        if (x != y)
-            return x < y ? -1 : 1;
-    }
-    if (pa < ea)
-        return 1;
-    return pb < eb ? -1 : 0;
-}
+// ---- collations ----
 
 int CollateTsql(void*, int n1, const void* p1, int n2, const void* p2) {
-    return CompareText(std::string_view(static_cast<const char*>(p1), static_cast<size_t>(n1)),
-                       std::string_view(static_cast<const char*>(p2), static_cast<size_t>(n2)));
+    return tsql::CompareText(
+        std::string_view(static_cast<const char*>(p1), static_cast<size_t>(n1)),
+        std::string_view(static_cast<const char*>(p2), static_cast<size_t>(n2)));
 }
 
 // Datetime columns hold canonical text; other date texts compare as the moment they name.
@@ -187,115 +57,10 @@ int CollateDate(void*, int n1, const void* p1, int n2, const void* p2) {
         tsql::IsCanonicalDateTime(b))
         return std::memcmp(a.data(), b.data(), 23);
     std::string bufferA, bufferB;
-    return CompareText(DateKey(a, bufferA), DateKey(b, bufferB));
+    return tsql::CompareText(DateKey(a, bufferA), DateKey(b, bufferB));
 }
 
 // ---- numbers ----
-
-bool ParseIntText(std::string_view text, qint64& out) {
-    text = TrimBlanks(text);
-    if (text.empty()) {
-        out = 0; // SQL Server converts '' to 0
-        return true;
-    }
-    bool negative = false;
-    if (text.front() == '+' || text.front() == '-') {
-        negative = text.front() == '-';
-        text.remove_prefix(1);
-    }
-    if (text.empty())
-        return false;
-    qint64 value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return false;
-        if (value > (std::numeric_limits<qint64>::max() - (c - '0')) / 10)
-            return false;
-        value = value * 10 + (c - '0');
-    }
-    out = negative ? -value : value;
-    return true;
-}
-
-bool ParseFloatText(std::string_view text, double& out, bool allowExponent = true) {
-    text = TrimBlanks(text);
-    if (text.empty())
-        return false;
-    size_t i = 0;
-    if (text[i] == '+' || text[i] == '-')
-        ++i;
-    size_t digits = 0;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
-        ++i;
-        ++digits;
-    }
-    if (i < text.size() && text[i] == '.') {
-        ++i;
-        while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
-            ++i;
-            ++digits;
-        }
-    }
-    if (digits == 0)
-        return false;
-    if (allowExponent && i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-        ++i;
-        if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-            ++i;
-        const size_t start = i;
-        while (i < text.size() && text[i] >= '0' && text[i] <= '9')
-            ++i;
-        if (i == start)
-            return false;
-    }
-    if (i != text.size())
-        return false;
-    out = std::strtod(std::string(text).c_str(), nullptr);
-    return true;
-}
-
-struct Number {
-    bool integer = true;
-    qint64 i = 0;
-    double d = 0;
-    double AsDouble() const { return integer ? static_cast<double>(i) : d; }
-};
-
-Number NumberOf(sqlite3_value* v) {
-    Number n;
-    if (sqlite3_value_type(v) == SQLITE_INTEGER) {
-        n.i = sqlite3_value_int64(v);
-    } else {
-        n.integer = false;
-        n.d = sqlite3_value_double(v);
-    }
-    return n;
-}
-
-bool IsText(sqlite3_value* v) {
-    const int type = sqlite3_value_type(v);
-    return type == SQLITE_TEXT || type == SQLITE_BLOB;
-}
-
-// A text operand converts to the type of the number it meets, as SQL Server converts by type
-// precedence.
-bool TextToNumber(sqlite3_context* ctx, sqlite3_value* text, bool integer, Number& out) {
-    const std::string_view value = Text(text);
-    out.integer = integer;
-    if (integer) {
-        if (ParseIntText(value, out.i))
-            return true;
-        Fail(ctx, 245,
-             QStringLiteral("Conversion failed when converting the varchar value '%1' to data "
-                            "type int.")
-                 .arg(FromUtf8(value)));
-        return false;
-    }
-    if (ParseFloatText(value, out.d))
-        return true;
-    Fail(ctx, 8114, QStringLiteral("Error converting data type varchar to float."));
-    return false;
-}
 
 enum class Op { Add, Subtract, Multiply, Divide, Modulo };
 
@@ -411,24 +176,6 @@ template <Op op> void Arithmetic(sqlite3_context* ctx, int, sqlite3_value** argv
     sqlite3_result_double(ctx, result);
 }
 
-bool IntegerArgument(sqlite3_context* ctx, sqlite3_value* v, qint64& out) {
-    switch (sqlite3_value_type(v)) {
-    case SQLITE_INTEGER:
-        out = sqlite3_value_int64(v);
-        return true;
-    case SQLITE_FLOAT:
-        out = static_cast<qint64>(sqlite3_value_double(v));
-        return true;
-    default: {
-        Number n;
-        if (!TextToNumber(ctx, v, true, n))
-            return false;
-        out = n.i;
-        return true;
-    }
-    }
-}
-
 template <int kind> void Bitwise(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
         sqlite3_result_null(ctx);
@@ -440,44 +187,7 @@ template <int kind> void Bitwise(sqlite3_context* ctx, int, sqlite3_value** argv
     sqlite3_result_int64(ctx, kind == 0 ? (a & b) : kind == 1 ? (a | b) : (a ^ b));
 }
 
-bool AnyNull(int argc, sqlite3_value** argv) {
-    for (int i = 0; i < argc; ++i) {
-        if (sqlite3_value_type(argv[i]) == SQLITE_NULL)
-            return true;
-    }
-    return false;
-}
-
 // ---- dates ----
-
-enum class Read { Ok, Null, Failed };
-
-Read ReadDateTime(sqlite3_context* ctx, sqlite3_value* v, DateTimeValue& out) {
-    switch (sqlite3_value_type(v)) {
-    case SQLITE_NULL:
-        sqlite3_result_null(ctx);
-        return Read::Null;
-    case SQLITE_INTEGER:
-    case SQLITE_FLOAT:
-        out = tsql::DateTimeFromDays(sqlite3_value_double(v));
-        if (tsql::InDateTimeRange(out))
-            return Read::Ok;
-        Fail(ctx, 8115,
-             QStringLiteral("Arithmetic overflow error converting expression to data type "
-                            "datetime."));
-        return Read::Failed;
-    default:
-        break;
-    }
-    if (const auto value = tsql::ParseDateTime(Text(v))) {
-        out = *value;
-        return Read::Ok;
-    }
-    Fail(ctx, 241,
-         QStringLiteral("Conversion failed when converting date and/or time from character "
-                        "string."));
-    return Read::Failed;
-}
 
 // The emitter writes the datepart as one of the canonical names, most often "day".
 DatePart PartOf(sqlite3_value* v) {
@@ -485,11 +195,6 @@ DatePart PartOf(sqlite3_value* v) {
     if (name == "day")
         return DatePart::Day;
     return tsql::DatePartFromName(name).value_or(DatePart::Day);
-}
-
-void ResultDateTime(sqlite3_context* ctx, const DateTimeValue& value) {
-    const std::string text = tsql::FormatCanonical(value);
-    ResultText(ctx, text);
 }
 
 void GetDate(sqlite3_context* ctx, int, sqlite3_value**) {
@@ -560,335 +265,6 @@ void DateCanonical(sqlite3_context* ctx, int, sqlite3_value** argv) {
     DateTimeValue value;
     if (ReadDateTime(ctx, argv[0], value) == Read::Ok)
         ResultDateTime(ctx, value);
-}
-
-// ---- conversions ----
-
-std::string FormatFixed(double value, int decimals) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
-    return buffer;
-}
-
-// SQL Server's float to text (style 0): six significant digits, exponents with three digits.
-std::string FormatFloat(double value) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.6g", value);
-    std::string text = buffer;
-    const size_t e = text.find('e');
-    if (e != std::string::npos) {
-        const size_t digits = e + 2;
-        const size_t count = text.size() - digits;
-        if (count < 3)
-            text = text.substr(0, digits) + std::string(3 - count, '0') + text.substr(digits);
-    }
-    return text;
-}
-
-std::string WithThousands(const std::string& fixed) {
-    const size_t dot = fixed.find('.');
-    const size_t end = dot == std::string::npos ? fixed.size() : dot;
-    const size_t start = !fixed.empty() && fixed[0] == '-' ? 1 : 0;
-    std::string out = fixed.substr(0, start);
-    for (size_t i = start; i < end; ++i) {
-        out.push_back(fixed[i]);
-        const size_t left = end - i - 1;
-        if (left > 0 && left % 3 == 0)
-            out.push_back(',');
-    }
-    out.append(fixed.substr(end));
-    return out;
-}
-
-// The source codes match the emitter: 0 unknown, 1 datetime, 2 money, 3 float, 4 integer,
-// 5 text, 100 + scale decimal.
-void ToChar(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    sqlite3_value* v = argv[0];
-    const int type = sqlite3_value_type(v);
-    if (type == SQLITE_NULL) {
-        sqlite3_result_null(ctx);
-        return;
-    }
-    const qint64 length = sqlite3_value_int64(argv[1]);
-    const int style = sqlite3_value_int(argv[2]);
-    const int source = sqlite3_value_int(argv[3]);
-    const bool fixed = sqlite3_value_int(argv[4]) != 0;
-    std::string text;
-    std::string_view view;
-    bool number = false;
-    if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
-        number = true;
-        const double d = sqlite3_value_double(v);
-        if (source == 2) {
-            text = FormatFixed(d, style == 2 ? 4 : 2);
-            if (style == 1)
-                text = WithThousands(text);
-        } else if (source >= 100) {
-            text = FormatFixed(d, source - 100);
-        } else if (type == SQLITE_INTEGER) {
-            text = std::to_string(sqlite3_value_int64(v));
-        } else {
-            text = FormatFloat(d);
-        }
-        view = text;
-    } else {
-        view = Text(v);
-        const bool isoDate = view.size() >= 10 && view[4] == '-';
-        const bool canonical = tsql::IsCanonicalDateTime(view);
-        if (canonical && (source == 0 || source == 1) &&
-            (style == 120 || style == 20 || style == 121 || style == 21 || style == 25 ||
-             style == 23)) {
-            // These styles are leading parts of the stored form.
-            view = view.substr(0, style == 23 ? 10 : style == 120 || style == 20 ? 19 : 23);
-        } else if (source == 1 || (source == 0 && style >= 0 && isoDate)) {
-            if (const auto date = tsql::ParseDateTime(view)) {
-                const auto formatted = tsql::FormatDateTimeStyle(*date, style < 0 ? 0 : style);
-                if (!formatted) {
-                    Fail(ctx, 281,
-                         QStringLiteral("%1 is not a valid style number when converting from "
-                                        "datetime to a character string.")
-                             .arg(style));
-                    return;
-                }
-                text = *formatted;
-                view = text;
-            }
-        }
-    }
-    if (length >= 0) {
-        const qint64 count = Utf8Length(view);
-        if (count > length) {
-            if (number && type == SQLITE_INTEGER && source != 2 && source < 100) {
-                view = "*"; // SQL Server's mark for an integer too long for its text
-            } else if (number) {
-                Fail(ctx, 8115,
-                     QStringLiteral("Arithmetic overflow error converting numeric to data type "
-                                    "varchar."));
-                return;
-            } else {
-                view = view.substr(0, Utf8Offset(view, length));
-            }
-        }
-        if (fixed) {
-            const qint64 have = Utf8Length(view);
-            if (have < length) {
-                std::string padded(view);
-                padded.append(static_cast<size_t>(length - have), ' ');
-                ResultText(ctx, padded);
-                return;
-            }
-        }
-    }
-    ResultText(ctx, view);
-}
-
-void ToInt(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    sqlite3_value* v = argv[0];
-    const int bits = sqlite3_value_int(argv[1]);
-    const char* name = bits == 64   ? "bigint"
-                       : bits == 32 ? "int"
-                       : bits == 16 ? "smallint"
-                                    : "tinyint";
-    qint64 value = 0;
-    switch (sqlite3_value_type(v)) {
-    case SQLITE_NULL:
-        sqlite3_result_null(ctx);
-        return;
-    case SQLITE_INTEGER:
-        value = sqlite3_value_int64(v);
-        break;
-    case SQLITE_FLOAT: {
-        const double d = std::trunc(sqlite3_value_double(v));
-        if (!(d >= -9.2233720368547758e18 && d < 9.2233720368547758e18)) {
-            Fail(ctx, 8115,
-                 QStringLiteral("Arithmetic overflow error converting expression to data type "
-                                "%1.")
-                     .arg(QLatin1String(name)));
-            return;
-        }
-        value = static_cast<qint64>(d);
-        break;
-    }
-    default:
-        if (!ParseIntText(Text(v), value)) {
-            Fail(ctx, 245,
-                 QStringLiteral("Conversion failed when converting the varchar value '%1' to "
-                                "data type %2.")
-                     .arg(FromUtf8(Text(v)), QLatin1String(name)));
-            return;
-        }
-        break;
-    }
-    const qint64 low = bits == 64  ? std::numeric_limits<qint64>::min()
-                       : bits == 8 ? 0
-                                   : -(qint64(1) << (bits - 1));
-    const qint64 high = bits == 64  ? std::numeric_limits<qint64>::max()
-                        : bits == 8 ? 255
-                                    : (qint64(1) << (bits - 1)) - 1;
-    if (value < low || value > high) {
-        Fail(ctx, 8115,
-             QStringLiteral("Arithmetic overflow error converting expression to data type %1.")
-                 .arg(QLatin1String(name)));
-        return;
-    }
-    sqlite3_result_int64(ctx, value);
-}
-
-void ToBit(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    sqlite3_value* v = argv[0];
-    switch (sqlite3_value_type(v)) {
-    case SQLITE_NULL:
-        sqlite3_result_null(ctx);
-        return;
-    case SQLITE_INTEGER:
-    case SQLITE_FLOAT:
-        sqlite3_result_int(ctx, sqlite3_value_double(v) != 0);
-        return;
-    default:
-        break;
-    }
-    const std::string_view text = TrimBlanks(Text(v));
-    const QString upper = FromUtf8(text).toUpper();
-    double d;
-    if (upper == QLatin1String("TRUE") || upper == QLatin1String("FALSE")) {
-        sqlite3_result_int(ctx, upper == QLatin1String("TRUE"));
-    } else if (ParseFloatText(text, d)) {
-        sqlite3_result_int(ctx, d != 0);
-    } else {
-        Fail(ctx, 245,
-             QStringLiteral("Conversion failed when converting the varchar value '%1' to data "
-                            "type bit.")
-                 .arg(FromUtf8(Text(v))));
-    }
-}
-
-void ResultRounded(sqlite3_context* ctx, double value, int scale) {
-    const double factor = std::pow(10.0, scale);
-    const double rounded = std::round(value * factor) / factor;
-    if (scale == 0 && std::fabs(rounded) < 9.0e18)
-        sqlite3_result_int64(ctx, static_cast<qint64>(rounded));
-    else
-        sqlite3_result_double(ctx, rounded);
-}
-
-void ToDecimal(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    sqlite3_value* v = argv[0];
-    const int precision = sqlite3_value_int(argv[1]);
-    const int scale = sqlite3_value_int(argv[2]);
-    double value;
-    switch (sqlite3_value_type(v)) {
-    case SQLITE_NULL:
-        sqlite3_result_null(ctx);
-        return;
-    case SQLITE_INTEGER:
-    case SQLITE_FLOAT:
-        value = sqlite3_value_double(v);
-        break;
-    default:
-        if (!ParseFloatText(Text(v), value, false)) {
-            Fail(ctx, 8114, QStringLiteral("Error converting data type varchar to numeric."));
-            return;
-        }
-        break;
-    }
-    const double factor = std::pow(10.0, scale);
-    if (std::fabs(std::round(value * factor) / factor) >= std::pow(10.0, precision - scale)) {
-        Fail(ctx, 8115,
-             QStringLiteral("Arithmetic overflow error converting %1 to data type numeric.")
-                 .arg(QLatin1String(TypeNameOf(v))));
-        return;
-    }
-    ResultRounded(ctx, value, scale);
-}
-
-void ToMoney(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    sqlite3_value* v = argv[0];
-    double value = 0;
-    switch (sqlite3_value_type(v)) {
-    case SQLITE_NULL:
-        sqlite3_result_null(ctx);
-        return;
-    case SQLITE_INTEGER:
-    case SQLITE_FLOAT:
-        value = sqlite3_value_double(v);
-        break;
-    default: {
-        QString text = FromUtf8(Text(v)).trimmed();
-        if (text.startsWith(QLatin1Char('$')) || text.startsWith(QChar(0xA5)) ||
-            text.startsWith(QChar(0xFFE5)))
-            text.remove(0, 1);
-        text.remove(QLatin1Char(','));
-        const QByteArray utf8 = text.toUtf8();
-        if (!text.isEmpty() &&
-            !ParseFloatText(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())),
-                            value, false)) {
-            Fail(ctx, 235,
-                 QStringLiteral("Cannot convert a char value to money. The char value has "
-                                "incorrect syntax."));
-            return;
-        }
-        break;
-    }
-    }
-    sqlite3_result_double(ctx, std::round(value * 10000.0) / 10000.0);
-}
-
-void ToFloat(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    sqlite3_value* v = argv[0];
-    switch (sqlite3_value_type(v)) {
-    case SQLITE_NULL:
-        sqlite3_result_null(ctx);
-        return;
-    case SQLITE_INTEGER:
-    case SQLITE_FLOAT:
-        sqlite3_result_double(ctx, sqlite3_value_double(v));
-        return;
-    default:
-        break;
-    }
-    double value;
-    if (!ParseFloatText(Text(v), value)) {
-        Fail(ctx, 8114, QStringLiteral("Error converting data type varchar to float."));
-        return;
-    }
-    sqlite3_result_double(ctx, value);
-}
-
-void ToDateTime(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    sqlite3_value* v = argv[0];
-    const int style = sqlite3_value_int(argv[1]);
-    const bool small = sqlite3_value_int(argv[2]) != 0;
-    DateTimeValue value;
-    switch (sqlite3_value_type(v)) {
-    case SQLITE_NULL:
-        sqlite3_result_null(ctx);
-        return;
-    case SQLITE_INTEGER:
-    case SQLITE_FLOAT:
-        value = tsql::DateTimeFromDays(sqlite3_value_double(v));
-        break;
-    default: {
-        const auto parsed = tsql::ParseDateTime(Text(v), style);
-        if (!parsed) {
-            Fail(ctx, 241,
-                 QStringLiteral("Conversion failed when converting date and/or time from "
-                                "character string."));
-            return;
-        }
-        value = *parsed;
-        break;
-    }
-    }
-    if (small)
-        value = tsql::RoundDateTime(value, true);
-    if (!tsql::InDateTimeRange(value, small)) {
-        Fail(ctx, 242,
-             QStringLiteral("The conversion of a varchar data type to a %1 data type resulted in "
-                            "an out-of-range value.")
-                 .arg(small ? QLatin1String("smalldatetime") : QLatin1String("datetime")));
-        return;
-    }
-    ResultDateTime(ctx, value);
 }
 
 // ---- strings ----
@@ -1259,14 +635,19 @@ bool MatchLike(const LikePattern& pattern, const std::u32string& text) {
     return p == items.size();
 }
 
-void Like(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    if (AnyNull(argc, argv)) {
+// Matches value against pattern (argument `patternAt` of the call) with an optional escape.
+// Code-page texts match without their trailing blanks, Unicode texts with them, as SQL Server's
+// ASCII and Unicode pattern matching do.
+void MatchPattern(sqlite3_context* ctx, sqlite3_value* value, int patternAt, sqlite3_value* pattern,
+                  sqlite3_value* escapeValue, bool unicode) {
+    if (sqlite3_value_type(value) == SQLITE_NULL || sqlite3_value_type(pattern) == SQLITE_NULL ||
+        (escapeValue != nullptr && sqlite3_value_type(escapeValue) == SQLITE_NULL)) {
         sqlite3_result_null(ctx);
         return;
     }
-    const std::string_view source = Text(argv[0]);
-    const std::string_view escape = argc > 2 ? Text(argv[2]) : std::string_view();
-    if (argc > 2 && Utf8Length(escape) != 1) {
+    const std::string_view source = Text(pattern);
+    const std::string_view escape = escapeValue != nullptr ? Text(escapeValue) : std::string_view();
+    if (escapeValue != nullptr && Utf8Length(escape) != 1) {
         Fail(ctx, 506,
              QStringLiteral("The invalid escape character \"%1\" was specified in a LIKE "
                             "predicate.")
@@ -1274,37 +655,35 @@ void Like(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         return;
     }
     thread_local std::u32string text;
-    text = Decode(Text(argv[1]));
-    const auto* cached = static_cast<const LikePattern*>(sqlite3_get_auxdata(ctx, 0));
+    text = Decode(unicode ? Text(value) : TrimTrailingBlanks(Text(value)));
+    const auto* cached = static_cast<const LikePattern*>(sqlite3_get_auxdata(ctx, patternAt));
     if (cached != nullptr && cached->source == source && cached->escape == escape) {
         sqlite3_result_int(ctx, MatchLike(*cached, text));
         return;
     }
     // SQLite keeps the compiled pattern while the pattern argument stays the same; it may also
     // drop it at once, so the match is done before handing it over.
-    std::unique_ptr<LikePattern> pattern(CompileLike(source, escape));
-    const bool matches = MatchLike(*pattern, text);
-    sqlite3_set_auxdata(ctx, 0, pattern.release(),
+    std::unique_ptr<LikePattern> compiled(CompileLike(source, escape));
+    const bool matches = MatchLike(*compiled, text);
+    sqlite3_set_auxdata(ctx, patternAt, compiled.release(),
                         [](void* p) { delete static_cast<LikePattern*>(p); });
     sqlite3_result_int(ctx, matches);
 }
 
-// ---- registration ----
+// The LIKE operator: like(pattern, value[, escape]), code-page rules.
+void Like(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    MatchPattern(ctx, argv[1], 0, argv[0], argc > 2 ? argv[2] : nullptr, false);
+}
 
-using Function = void (*)(sqlite3_context*, int, sqlite3_value**);
-
-struct Registration {
-    const char* name;
-    int arguments;
-    Function function;
-};
+// tsql_like(value, pattern[, escape], unicode).
+void TsqlLike(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    MatchPattern(ctx, argv[0], 1, argv[1], argc > 3 ? argv[2] : nullptr,
+                 sqlite3_value_int(argv[argc - 1]) != 0);
+}
 
 } // namespace
 
 void RegisterTsqlRuntime(sqlite3* db) {
-    // Every function is deterministic for SQLite, GETDATE() included: SQLite then evaluates it
-    // once per statement execution, which is when SQL Server evaluates it too.
-    constexpr int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
     static const Registration functions[] = {
         {"tsql_getdate", 0, GetDate},
         {"tsql_datediff", 3, DateDiffFunction},
@@ -1312,13 +691,6 @@ void RegisterTsqlRuntime(sqlite3* db) {
         {"tsql_datepart", 2, DatePartFunction},
         {"tsql_dt_ok", 1, DateIsCanonical},
         {"tsql_dt_fix", 1, DateCanonical},
-        {"tsql_to_char", 5, ToChar},
-        {"tsql_to_int", 2, ToInt},
-        {"tsql_to_bit", 1, ToBit},
-        {"tsql_to_decimal", 3, ToDecimal},
-        {"tsql_to_money", 1, ToMoney},
-        {"tsql_to_float", 1, ToFloat},
-        {"tsql_to_datetime", 3, ToDateTime},
         {"tsql_add", 2, Arithmetic<Op::Add>},
         {"tsql_sub", 2, Arithmetic<Op::Subtract>},
         {"tsql_mul", 2, Arithmetic<Op::Multiply>},
@@ -1344,12 +716,13 @@ void RegisterTsqlRuntime(sqlite3* db) {
         {"tsql_ceiling", 1, FloorCeiling<false>},
         {"like", 2, Like},
         {"like", 3, Like},
+        {"tsql_like", 3, TsqlLike},
+        {"tsql_like", 4, TsqlLike},
     };
-    for (const Registration& r : functions)
-        sqlite3_create_function_v2(db, r.name, r.arguments, flags, nullptr, r.function, nullptr,
-                                   nullptr, nullptr);
-    sqlite3_create_function_v2(db, "tsql_avg", 1, flags, nullptr, nullptr, AverageStep,
-                               AverageFinal, nullptr);
+    Register(db, functions, std::size(functions));
+    RegisterConversions(db);
+    sqlite3_create_function_v2(db, "tsql_avg", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                               nullptr, AverageStep, AverageFinal, nullptr);
     sqlite3_create_collation_v2(db, "TSQL", SQLITE_UTF8, nullptr, CollateTsql, nullptr);
     sqlite3_create_collation_v2(db, "TSQLDATE", SQLITE_UTF8, nullptr, CollateDate, nullptr);
     // A double-quoted name is always a name, never a string that happens to match no column.

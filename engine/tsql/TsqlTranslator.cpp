@@ -1,5 +1,6 @@
 #include "engine/tsql/TsqlTranslator.h"
 
+#include "engine/tsql/TsqlCatalog.h"
 #include "engine/tsql/TsqlEmitter.h"
 #include "engine/tsql/TsqlParser.h"
 
@@ -15,24 +16,75 @@ constexpr qsizetype kCacheCapacity = 1024;
 
 using Translation = std::shared_ptr<const std::vector<TranslatedStatement>>;
 
+// A table a translation looked up, with the version it had then (0: there was none).
+struct Dependency {
+    QString database;
+    QString name;
+    quint64 version = 0;
+};
+
+quint64 VersionIn(const tsql::Catalog& catalog, const QString& database, const QString& name) {
+    const tsql::TableDefinition* table = catalog.Table(database, name);
+    return table != nullptr ? table->version : 0;
+}
+
+// Notes the tables a translation used.
+class RecordingCatalog : public tsql::Catalog {
+public:
+    explicit RecordingCatalog(const tsql::Catalog& inner) : inner_(inner) {}
+    const tsql::TableDefinition* Table(const QString& database,
+                                       const QString& name) const override {
+        const tsql::TableDefinition* table = inner_.Table(database, name);
+        for (const Dependency& seen : dependencies_) {
+            if (seen.database == database && seen.name == name)
+                return table;
+        }
+        dependencies_.push_back({database, name, table != nullptr ? table->version : 0});
+        return table;
+    }
+    std::vector<Dependency> Dependencies() const { return dependencies_; }
+
+private:
+    const tsql::Catalog& inner_;
+    mutable std::vector<Dependency> dependencies_;
+};
+
 // Least recently used translations by batch text.
 class TranslationCache {
 public:
-    Translation Find(const QString& batch) {
-        std::lock_guard lock(mutex_);
-        const auto it = entries_.find(batch);
-        if (it == entries_.end())
+    struct Entry {
+        Translation translation;
+        bool typed = false; // translated with a catalog
+        std::vector<Dependency> dependencies;
+    };
+
+    Translation Find(const QString& batch, const tsql::Catalog* catalog) {
+        Entry entry;
+        {
+            std::lock_guard lock(mutex_);
+            const auto it = entries_.find(batch);
+            if (it == entries_.end())
+                return nullptr;
+            order_.splice(order_.begin(), order_, it->position);
+            entry = it->entry;
+        }
+        if (entry.typed != (catalog != nullptr))
             return nullptr;
-        order_.splice(order_.begin(), order_, it->position);
-        return it->translation;
+        for (const Dependency& dependency : entry.dependencies) {
+            if (VersionIn(*catalog, dependency.database, dependency.name) != dependency.version)
+                return nullptr;
+        }
+        return entry.translation;
     }
 
-    void Insert(const QString& batch, Translation translation) {
+    void Insert(const QString& batch, Entry entry) {
         std::lock_guard lock(mutex_);
-        if (entries_.contains(batch))
+        if (const auto it = entries_.find(batch); it != entries_.end()) {
+            it->entry = std::move(entry);
             return;
+        }
         order_.push_front(batch);
-        entries_.insert(batch, {std::move(translation), order_.begin()});
+        entries_.insert(batch, {std::move(entry), order_.begin()});
         if (entries_.size() > kCacheCapacity) {
             entries_.remove(order_.back());
             order_.pop_back();
@@ -40,13 +92,13 @@ public:
     }
 
 private:
-    struct Entry {
-        Translation translation;
+    struct Slot {
+        Entry entry;
         std::list<QString>::iterator position;
     };
     std::mutex mutex_;
     std::list<QString> order_;
-    QHash<QString, Entry> entries_;
+    QHash<QString, Slot> entries_;
 };
 
 bool IsGoLine(QStringView line) {
@@ -100,20 +152,32 @@ struct ScanState {
 
 } // namespace
 
-std::vector<TranslatedStatement> TranslateBatch(const QString& batch) {
+std::vector<TranslatedStatement> TranslateBatch(const QString& batch,
+                                                const tsql::Catalog* catalog) {
     std::vector<TranslatedStatement> result;
     for (const tsql::Statement& statement : tsql::ParseBatch(batch))
-        result.push_back(tsql::EmitStatement(statement));
+        result.push_back(tsql::EmitStatement(statement, catalog));
     return result;
 }
 
-std::shared_ptr<const std::vector<TranslatedStatement>> TranslateBatchCached(const QString& batch) {
+std::shared_ptr<const std::vector<TranslatedStatement>>
+TranslateBatchCached(const QString& batch, const tsql::Catalog* catalog) {
     static TranslationCache cache;
-    if (Translation found = cache.Find(batch))
+    if (Translation found = cache.Find(batch, catalog))
         return found;
-    Translation translation =
-        std::make_shared<const std::vector<TranslatedStatement>>(TranslateBatch(batch));
-    cache.Insert(batch, translation);
+    TranslationCache::Entry entry;
+    entry.typed = catalog != nullptr;
+    if (catalog != nullptr) {
+        const RecordingCatalog recording(*catalog);
+        entry.translation = std::make_shared<const std::vector<TranslatedStatement>>(
+            TranslateBatch(batch, &recording));
+        entry.dependencies = recording.Dependencies();
+    } else {
+        entry.translation =
+            std::make_shared<const std::vector<TranslatedStatement>>(TranslateBatch(batch));
+    }
+    Translation translation = entry.translation;
+    cache.Insert(batch, std::move(entry));
     return translation;
 }
 

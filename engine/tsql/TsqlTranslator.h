@@ -16,6 +16,10 @@ struct sqlite3;
 
 namespace kelvo::engine {
 
+namespace tsql {
+class Catalog;
+}
+
 // An error with SQL Server's message number, e.g. 102 "Incorrect syntax near 'x'." with its line.
 class TsqlError : public std::runtime_error {
 public:
@@ -61,6 +65,9 @@ enum class StatementKind {
 
 // A PRIMARY KEY or UNIQUE constraint of a CREATE TABLE. It is a unique index of its name, except
 // the key of an identity column, which is the table's rowid.
+// How the values of a result column read back as Qt values, by their SQL Server type.
+enum class ValueKind { Unknown, Text, Int, LongLong, Double, DateTime, Blob };
+
 // Rows whose key holds a NULL are kept unique by a second index, named after the key with this
 // suffix, so that a key allows one NULL as on SQL Server.
 inline constexpr char kNullKeySuffix[] = "#null";
@@ -89,6 +96,9 @@ struct TranslatedStatement {
     // every column itself (aliases, unnamed expressions as ""); empty when it holds * or plain
     // columns, whose SQLite names are the declared names SQL Server reports.
     QStringList columnNames;
+    // Select: the kind of every result column when the translator knows how many there are
+    // (Unknown for a column whose type it does not know); empty otherwise.
+    QList<ValueKind> columnTypes;
     // User functions as the statement calls them: the SQLite name ("udf_kelvo_fn_getpy") and the
     // spelling in the statement ("dbo.KELVO_Fn_GetPy"), for messages.
     QList<QPair<QString, QString>> userFunctions;
@@ -96,11 +106,16 @@ struct TranslatedStatement {
     int line = 1;                     // line of the statement's first token within the batch
 };
 
-// Translates one batch (no GO separators) into its statements. Throws TsqlError.
-std::vector<TranslatedStatement> TranslateBatch(const QString& batch);
+// Translates one batch (no GO separators) into its statements. The catalog gives the types of
+// the columns the statements name; without it they are not known and the translation keeps to
+// what the statement itself says. Throws TsqlError.
+std::vector<TranslatedStatement> TranslateBatch(const QString& batch,
+                                                const tsql::Catalog* catalog = nullptr);
 
-// The same, cached by batch text; safe to call from several threads.
-std::shared_ptr<const std::vector<TranslatedStatement>> TranslateBatchCached(const QString& batch);
+// The same, cached by batch text and valid while the tables it used keep their definitions in
+// the catalog; safe to call from several threads, each with its own catalog.
+std::shared_ptr<const std::vector<TranslatedStatement>>
+TranslateBatchCached(const QString& batch, const tsql::Catalog* catalog = nullptr);
 
 // Splits a script into batches at lines that hold only GO (any letter case).
 QStringList SplitBatches(const QString& script);

@@ -68,7 +68,6 @@ TEST_F(TsqlSemantics, PlusConcatenatesTextAndAddsNumbers) {
         {"SELECT 'x' + NULL", "NULL"},
         {"SELECT cName + cDigits FROM t WHERE id = 1", "abc5"},
         {"SELECT iNum + cDigits FROM t WHERE id = 1", "15"},
-        {"SELECT iNum + cDigits FROM t WHERE id = 2", "NULL"},
         {"SELECT cName + CHAR(13) + CHAR(10) + 'x' FROM t WHERE id = 1", "abc\r\nx"},
         {"SELECT ISNULL(CAST(NULL AS int), '7') + 1", "8"},
         {"SELECT ISNULL(MAX(SUBSTRING(cName, 7, 3)), 0) + 1 FROM t WHERE 1 = 0", "1"},
@@ -172,16 +171,18 @@ TEST_F(TsqlSemantics, StringFunctions) {
     });
 }
 
-TEST_F(TsqlSemantics, TextComparesWithoutCaseAndTrailingBlanks) {
+// Chinese_PRC_CI_AS: case- and width-insensitive, accent-sensitive, trailing blanks ignored.
+TEST_F(TsqlSemantics, TextComparesWithoutCaseWidthAndTrailingBlanks) {
     Expect({
         {"SELECT CASE WHEN 'abc' = 'ABC  ' THEN 1 ELSE 0 END", "1"},
         {"SELECT CASE WHEN 'abc' < 'ABD' THEN 1 ELSE 0 END", "1"},
         {"SELECT CASE WHEN N'ａ' = N'Ａ' THEN 1 ELSE 0 END", "1"},
-        {"SELECT COUNT(*) FROM t WHERE cName = 'ABC'", "1"},
-        {"SELECT COUNT(*) FROM t WHERE cName = N'ａBC'", "1"},
+        {"SELECT CASE WHEN N'é' = N'e' THEN 1 ELSE 0 END", "0"},
+        {"SELECT COUNT(*) FROM t WHERE cName = 'ABC'", "2"},
+        {"SELECT COUNT(*) FROM t WHERE cName = N'ａBC'", "2"},
         {"SELECT COUNT(*) FROM t WHERE UPPER(cName) = 'abd'", "1"},
         {"SELECT MIN(cName) FROM t", "abc"},
-        {"SELECT TOP 1 cName FROM t ORDER BY cName DESC", "Ａbc "},
+        {"SELECT TOP 1 cName FROM t ORDER BY cName DESC", "ABD"},
         {"SELECT COUNT(DISTINCT cName) FROM (SELECT 'a' cName UNION ALL SELECT 'A ') x", "1"},
     });
 }
@@ -189,7 +190,8 @@ TEST_F(TsqlSemantics, TextComparesWithoutCaseAndTrailingBlanks) {
 TEST_F(TsqlSemantics, LikeMatchesSqlServerPatterns) {
     Expect({
         {"SELECT CASE WHEN 'Abc' LIKE 'a%' THEN 1 ELSE 0 END", "1"},
-        {"SELECT CASE WHEN 'ab ' LIKE 'ab' THEN 1 ELSE 0 END", "0"},
+        {"SELECT CASE WHEN 'ab ' LIKE 'ab' THEN 1 ELSE 0 END", "1"},
+        {"SELECT CASE WHEN 'ab' LIKE 'ab ' THEN 1 ELSE 0 END", "0"},
         {"SELECT CASE WHEN '5%' LIKE '5[%]' THEN 1 ELSE 0 END", "1"},
         {"SELECT CASE WHEN 'b' LIKE '[^a]' THEN 1 ELSE 0 END", "1"},
         {"SELECT CASE WHEN 'B' LIKE '[a-c]' THEN 1 ELSE 0 END", "1"},
@@ -198,8 +200,9 @@ TEST_F(TsqlSemantics, LikeMatchesSqlServerPatterns) {
         {"SELECT CASE WHEN N'北京公司' LIKE N'%京%' THEN 1 ELSE 0 END", "1"},
         {"SELECT CASE WHEN NULL LIKE '%' THEN 1 ELSE 0 END", "0"},
         {"SELECT COUNT(*) FROM t WHERE cName LIKE 'ab_'", "2"},
-        {"SELECT COUNT(*) FROM t WHERE cName LIKE '%c'", "1"},
-        {"SELECT COUNT(*) FROM t WHERE cName NOT LIKE '%c'", "2"},
+        // Code-page text matches without its trailing blanks ("Ａbc " included).
+        {"SELECT COUNT(*) FROM t WHERE cName LIKE '%c'", "2"},
+        {"SELECT COUNT(*) FROM t WHERE cName NOT LIKE '%c'", "1"},
     });
 }
 
@@ -283,6 +286,9 @@ TEST_F(TsqlSemantics, RuntimeErrorsCarrySqlServerNumbers) {
         {"SELECT 'x' + 1", 245,
          "Conversion failed when converting the varchar value 'x' to data type int."},
         {"SELECT 1 + cDigits FROM t WHERE id = 2", 245,
+         "Conversion failed when converting the varchar value 'x' to data type int."},
+        // The text converts whatever the number it meets, NULL included.
+        {"SELECT iNum + cDigits FROM t WHERE id = 2", 245,
          "Conversion failed when converting the varchar value 'x' to data type int."},
         {"SELECT CAST('1.5' AS int)", 245,
          "Conversion failed when converting the varchar value '1.5' to data type int."},

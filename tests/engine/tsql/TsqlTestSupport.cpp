@@ -1,5 +1,7 @@
 #include "tests/engine/tsql/TsqlTestSupport.h"
 
+#include "engine/tsql/TsqlCatalog.h"
+
 #include <sqlite3.h>
 
 #include <QHash>
@@ -41,7 +43,7 @@ CREATE TABLE Bs_UserCustomer (cUserCode varchar(30) NOT NULL, cCusCode varchar(2
     CONSTRAINT UQ_UserCustomer UNIQUE (cUserCode, cCusCode))
 CREATE TABLE BS_UserPower (cUserCode varchar(30) NOT NULL, cPowerCode varchar(20) NOT NULL)
 CREATE TABLE CRM_CustomerMemo (AutoId int IDENTITY(1,1) PRIMARY KEY,
-    cCusCode varchar(20) NOT NULL, cCusMemoTitle nvarchar(100), cCusMemo ntext,
+    cCusCode varchar(20) NOT NULL, cCusMemoTitle nvarchar(100), cCusMemo nvarchar(4000),
     cCreatePsn varchar(30), dCreateDate datetime NOT NULL DEFAULT (getdate()),
     cPlanMemoAutoId varchar(20))
 CREATE NONCLUSTERED INDEX IX_Memo_Cus ON CRM_CustomerMemo (cCusCode, dCreateDate DESC)
@@ -149,7 +151,11 @@ QVariantList ResultSet::Column(const QString& name) const {
 ResultSet TsqlDatabase::Run(const QString& batch, const QVariantList& values) {
     ResultSet rows;
     qsizetype next = 0;
-    for (const TranslatedStatement& statement : TranslateBatch(batch)) {
+    tsql::SqliteCatalog catalog(db_);
+    catalog.Refresh();
+    std::vector<TranslatedStatement> statements = TranslateBatch(batch, &catalog);
+    for (size_t index = 0; index < statements.size(); ++index) {
+        const TranslatedStatement& statement = statements[index];
         QStringList texts;
         if (!statement.sqlite.isEmpty())
             texts << statement.sqlite;
@@ -181,6 +187,13 @@ ResultSet TsqlDatabase::Run(const QString& batch, const QVariantList& values) {
             if (sqlite3_column_count(stmt) > 0)
                 rows = std::move(result);
             sqlite3_finalize(stmt);
+        }
+        // The statements after a definition are read against it, as the engine's are.
+        if (statement.kind == StatementKind::CreateTable ||
+            statement.kind == StatementKind::DropTable ||
+            statement.kind == StatementKind::CreateIndex) {
+            catalog.Refresh();
+            statements = TranslateBatch(batch, &catalog);
         }
     }
     return rows;

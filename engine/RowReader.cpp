@@ -1,0 +1,227 @@
+#include "engine/RowReader.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+#include <QTime>
+
+#include <sqlite3.h>
+
+#include <limits>
+
+namespace kelvo::engine {
+namespace {
+
+ValueKind KindOfDeclaration(const char* declared) {
+    if (declared == nullptr)
+        return ValueKind::Unknown;
+    const QByteArray type = QByteArray(declared).toUpper();
+    if (type.contains("DATE") || type.contains("TIME"))
+        return ValueKind::DateTime;
+    if (type.contains("CHAR") || type.contains("TEXT") || type.contains("CLOB") ||
+        type.contains("SYSNAME") || type.contains("UNIQUEIDENTIFIER"))
+        return ValueKind::Text;
+    if (type.contains("BIGINT"))
+        return ValueKind::LongLong;
+    if (type.contains("INT") || type.contains("BIT"))
+        return ValueKind::Int;
+    if (type.contains("MONEY") || type.contains("DEC") || type.contains("NUMERIC") ||
+        type.contains("REAL") || type.contains("FLOA") || type.contains("DOUB"))
+        return ValueKind::Double;
+    if (type.contains("BLOB") || type.contains("BINARY") || type.contains("IMAGE"))
+        return ValueKind::Blob;
+    return ValueKind::Unknown;
+}
+
+QMetaType::Type TypeOfKind(ValueKind kind) {
+    switch (kind) {
+    case ValueKind::Int:
+        return QMetaType::Int;
+    case ValueKind::LongLong:
+        return QMetaType::LongLong;
+    case ValueKind::Double:
+        return QMetaType::Double;
+    case ValueKind::DateTime:
+        return QMetaType::QDateTime;
+    case ValueKind::Blob:
+        return QMetaType::QByteArray;
+    case ValueKind::Text:
+    case ValueKind::Unknown:
+        break;
+    }
+    return QMetaType::QString;
+}
+
+int Digits(const char* text, int count) {
+    int value = 0;
+    for (int i = 0; i < count; ++i) {
+        const char c = text[i];
+        if (c < '0' || c > '9')
+            return -1;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+// The local time's offset from UTC at an hour of a day. Working it out through the C library
+// costs microseconds per value (it rereads the zone file), so each hour is asked once.
+int LocalOffset(const QDate& date, int hour) {
+    thread_local QHash<qint64, int> offsets;
+    const qint64 key = date.toJulianDay() * 24 + hour;
+    if (const auto it = offsets.constFind(key); it != offsets.constEnd())
+        return *it;
+    if (offsets.size() > 100000)
+        offsets.clear();
+    const int offset = QDateTime(date, QTime(hour, 0), Qt::LocalTime).offsetFromUtc();
+    offsets.insert(key, offset);
+    return offset;
+}
+
+// "YYYY-MM-DD[ HH:MM:SS[.mmm]]", the engine's stored form of a date: a local time, returned
+// as that instant with the local offset of its hour.
+QVariant ParseStoredDate(const char* text, int size) {
+    if (size != 10 && size != 19 && size != 23)
+        return {};
+    const int year = Digits(text, 4);
+    const int month = Digits(text + 5, 2);
+    const int day = Digits(text + 8, 2);
+    if (text[4] != '-' || text[7] != '-' || year < 0 || month < 0 || day < 0)
+        return {};
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    int msec = 0;
+    if (size >= 19) {
+        if ((text[10] != ' ' && text[10] != 'T') || text[13] != ':' || text[16] != ':')
+            return {};
+        hour = Digits(text + 11, 2);
+        minute = Digits(text + 14, 2);
+        second = Digits(text + 17, 2);
+        if (size == 23) {
+            if (text[19] != '.')
+                return {};
+            msec = Digits(text + 20, 3);
+        }
+    }
+    const QDate date(year, month, day);
+    const QTime time(hour, minute, second, msec);
+    if (!date.isValid() || !time.isValid())
+        return {};
+    return QDateTime(date, time, Qt::OffsetFromUTC, LocalOffset(date, hour));
+}
+
+QVariant ReadValue(sqlite3_stmt* stmt, int column, ValueKind kind, const QVariant& null) {
+    const int storage = sqlite3_column_type(stmt, column);
+    if (storage == SQLITE_NULL)
+        return null;
+    auto text = [&] {
+        const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+        return QString::fromUtf8(bytes, sqlite3_column_bytes(stmt, column));
+    };
+    switch (kind) {
+    case ValueKind::Text:
+        return text();
+    case ValueKind::Int:
+    case ValueKind::LongLong:
+        if (storage == SQLITE_INTEGER) {
+            const qint64 value = sqlite3_column_int64(stmt, column);
+            if (kind == ValueKind::Int && value >= std::numeric_limits<int>::min() &&
+                value <= std::numeric_limits<int>::max())
+                return static_cast<int>(value);
+            return value;
+        }
+        if (storage == SQLITE_FLOAT)
+            return sqlite3_column_double(stmt, column);
+        return text();
+    case ValueKind::Double:
+        if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT)
+            return sqlite3_column_double(stmt, column);
+        return text();
+    case ValueKind::DateTime:
+        if (storage == SQLITE_TEXT) {
+            const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+            QVariant date = ParseStoredDate(bytes, sqlite3_column_bytes(stmt, column));
+            return date.isValid() ? date : text();
+        }
+        break;
+    case ValueKind::Blob:
+    case ValueKind::Unknown:
+        break;
+    }
+    switch (storage) {
+    case SQLITE_INTEGER: {
+        // SQL Server's int where the value fits (counts, lengths), bigint beyond.
+        const qint64 value = sqlite3_column_int64(stmt, column);
+        if (value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max())
+            return static_cast<int>(value);
+        return value;
+    }
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(stmt, column);
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, column)),
+                          sqlite3_column_bytes(stmt, column));
+    default:
+        return text();
+    }
+}
+
+// A column without a declared type takes the type of its values; integers are int when every
+// one fits, bigint otherwise.
+QMetaType::Type TypeOfValuesIn(const std::vector<QVariantList>& rows, int column) {
+    QMetaType::Type type = QMetaType::UnknownType;
+    for (const QVariantList& row : rows) {
+        const QVariant& value = row[column];
+        if (value.isNull())
+            continue;
+        const auto id = static_cast<QMetaType::Type>(value.typeId());
+        if (type == QMetaType::UnknownType || type == id)
+            type = id;
+        else if ((type == QMetaType::Int && id == QMetaType::LongLong) ||
+                 (type == QMetaType::LongLong && id == QMetaType::Int))
+            type = QMetaType::LongLong;
+        else
+            return QMetaType::QString;
+    }
+    return type == QMetaType::UnknownType ? QMetaType::QString : type;
+}
+
+} // namespace
+
+QMetaType::Type TypeOfDeclaration(const char* declared) {
+    return TypeOfKind(KindOfDeclaration(declared));
+}
+
+RowReader::RowReader(sqlite3_stmt* stmt, const TranslatedStatement& statement) {
+    const int count = sqlite3_column_count(stmt);
+    const bool typed = statement.columnTypes.size() == count;
+    kinds_.resize(static_cast<size_t>(count));
+    nulls_.resize(static_cast<size_t>(count));
+    for (int c = 0; c < count; ++c) {
+        ValueKind kind = typed ? statement.columnTypes[c] : ValueKind::Unknown;
+        if (kind == ValueKind::Unknown)
+            kind = KindOfDeclaration(sqlite3_column_decltype(stmt, c));
+        kinds_[c] = kind;
+        nulls_[c] = QVariant(QMetaType(TypeOfKind(kind)));
+        const QString name = statement.columnNames.size() == count
+                                 ? statement.columnNames[c]
+                                 : QString::fromUtf8(sqlite3_column_name(stmt, c));
+        columns_.append({name, TypeOfKind(kind)});
+    }
+}
+
+void RowReader::Read(sqlite3_stmt* stmt, QVariantList& row) const {
+    row.clear();
+    row.reserve(columns_.size());
+    for (size_t c = 0; c < kinds_.size(); ++c)
+        row.append(ReadValue(stmt, static_cast<int>(c), kinds_[c], nulls_[c]));
+}
+
+void RowReader::TypeFromValues(const std::vector<QVariantList>& rows) {
+    for (qsizetype c = 0; c < columns_.size(); ++c) {
+        if (kinds_[static_cast<size_t>(c)] == ValueKind::Unknown)
+            columns_[c].type = TypeOfValuesIn(rows, static_cast<int>(c));
+    }
+}
+
+} // namespace kelvo::engine

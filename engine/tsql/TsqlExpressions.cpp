@@ -1,0 +1,849 @@
+#include "engine/tsql/TsqlExpressions.h"
+
+#include "engine/tsql/TsqlDateTime.h"
+#include "engine/tsql/TsqlText.h"
+#include "engine/tsql/TsqlTranslator.h"
+
+#include <sqlite3.h>
+
+#include <limits>
+
+namespace kelvo::engine::tsql {
+namespace {
+
+TsqlError Error(int number, const QString& message, int line) {
+    return TsqlError(number, message, line);
+}
+
+Sql Literal(const QString& text, const SqlType& type, const QVariant& value) {
+    Sql sql{text, type};
+    sql.literal = true;
+    sql.value = value;
+    return sql;
+}
+
+Sql TextLiteral(const QString& text, const SqlType& type) {
+    return Literal(QuoteString(text), type, text);
+}
+
+SqlType TextType(const QString& text, bool unicode) {
+    return SqlType::Of(unicode ? TypeKind::NVarChar : TypeKind::VarChar,
+                       std::max(1, TextLength(text, unicode)));
+}
+
+// Text cut to a character type's length and padded when the type is fixed.
+QString FitText(QString text, const SqlType& type, int length) {
+    const bool unicode = type.IsUnicode();
+    if (length >= 0) {
+        const QByteArray utf8 = text.toUtf8();
+        const std::string_view view(utf8.constData(), static_cast<size_t>(utf8.size()));
+        text = QString::fromUtf8(utf8.constData(),
+                                 static_cast<qsizetype>(CutOffset(view, length, unicode)));
+        if (type.IsFixed())
+            text += QString(length - TextLength(text, unicode), QLatin1Char(' '));
+    }
+    return text;
+}
+
+int Bits(TypeKind kind) {
+    switch (kind) {
+    case TypeKind::BigInt:
+        return 64;
+    case TypeKind::Int:
+        return 32;
+    case TypeKind::SmallInt:
+        return 16;
+    default:
+        return 8;
+    }
+}
+
+int IntegerRank(TypeKind kind) {
+    switch (kind) {
+    case TypeKind::Bit:
+        return 0;
+    case TypeKind::TinyInt:
+        return 1;
+    case TypeKind::SmallInt:
+        return 2;
+    case TypeKind::Int:
+        return 3;
+    default:
+        return 4;
+    }
+}
+
+// tsql_to_int's code for the character type a text comes as, for its messages.
+int TextCode(const SqlType& type) {
+    switch (type.kind) {
+    case TypeKind::NVarChar:
+    case TypeKind::NText:
+        return 1;
+    case TypeKind::Char:
+        return 2;
+    case TypeKind::NChar:
+        return 3;
+    default:
+        return 0;
+    }
+}
+
+// tsql_to_char's code for the source type: 0 unknown, 1 datetime, 2 money, 3 float, 4 integer,
+// 5 text, 100 + scale decimal.
+int SourceCode(const SqlType& type) {
+    if (type.IsDate())
+        return 1;
+    if (type.kind == TypeKind::Money || type.kind == TypeKind::SmallMoney)
+        return 2;
+    if (type.kind == TypeKind::Float || type.kind == TypeKind::Real)
+        return 3;
+    if (type.IsInteger())
+        return 4;
+    if (type.IsText())
+        return 5;
+    if (type.kind == TypeKind::Decimal)
+        return 100 + type.scale;
+    return 0;
+}
+
+// tsql_to_char and tsql_store_text flags for the target type.
+int TextFlags(const SqlType& type) {
+    return (type.IsFixed() ? 1 : 0) | (type.IsUnicode() ? 2 : 0);
+}
+
+// Leading characters of the stored form of a datetime that an ISO style renders; 0 otherwise.
+int IsoLength(int style) {
+    switch (style) {
+    case 23:
+        return 10;
+    case 20:
+    case 120:
+        return 19;
+    case 21:
+    case 25:
+    case 121:
+        return 23;
+    default:
+        return 0;
+    }
+}
+
+// SQL Server's text to integer: blanks around, a sign, digits; '' is 0.
+std::optional<qint64> IntegerOfText(const QString& text) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return 0;
+    bool ok = false;
+    const qint64 value = trimmed.toLongLong(&ok);
+    if (!ok || trimmed.contains(QLatin1Char('.')))
+        return std::nullopt;
+    return value;
+}
+
+bool FitsInteger(qint64 value, TypeKind kind) {
+    switch (kind) {
+    case TypeKind::TinyInt:
+        return value >= 0 && value <= 255;
+    case TypeKind::SmallInt:
+        return value >= -32768 && value <= 32767;
+    case TypeKind::Int:
+        return value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max();
+    default:
+        return true;
+    }
+}
+
+const char* OperatorName(const QString& op) {
+    if (op == QLatin1String("="))
+        return "equal to";
+    if (op == QLatin1String("<>"))
+        return "not equal to";
+    if (op == QLatin1String("<"))
+        return "less than";
+    if (op == QLatin1String(">"))
+        return "greater than";
+    if (op == QLatin1String("<="))
+        return "less than or equal to";
+    if (op == QLatin1String(">="))
+        return "greater than or equal to";
+    if (op == QLatin1String("+"))
+        return "add";
+    return "comparison";
+}
+
+const char* CollationFor(const SqlType& a, const SqlType& b) {
+    return a.IsDate() || b.IsDate() ? "TSQLDATE" : "TSQL";
+}
+
+// The left operand of a comparison: a plain column keeps its own collation, anything else
+// compares as SQL Server text (or datetime) does.
+QString ComparisonOperand(const Sql& value, const Sql& other) {
+    if (value.column || other.column || value.type.IsNumeric() || other.type.IsNumeric() ||
+        value.type.kind == TypeKind::Null)
+        return value.text;
+    return QLatin1Char('(') + value.text + QLatin1String(") COLLATE ") +
+           QLatin1String(CollationFor(value.type, other.type));
+}
+
+} // namespace
+
+QString QuoteName(const QString& name) {
+    bool plain = !name.isEmpty();
+    for (qsizetype i = 0; i < name.size() && plain; ++i) {
+        const char16_t c = name[i].unicode();
+        const bool letter = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_';
+        plain = letter || (i > 0 && c >= u'0' && c <= u'9');
+    }
+    if (plain) {
+        const QByteArray utf8 = name.toUtf8();
+        if (sqlite3_keyword_check(utf8.constData(), static_cast<int>(utf8.size())) == 0)
+            return name;
+    }
+    QString quoted = name;
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+QString QuoteString(const QString& text) {
+    QString quoted = text;
+    quoted.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
+bool IsDbo(const QString& owner) {
+    return owner.isEmpty() || owner.compare(QLatin1String("dbo"), Qt::CaseInsensitive) == 0;
+}
+
+QString SchemaPrefix(const ObjectName& object) {
+    if (!IsDbo(object.owner))
+        throw Error(208,
+                    QStringLiteral("Invalid object name '%1.%2'.").arg(object.owner, object.name),
+                    object.line);
+    if (object.database.isEmpty())
+        return QString();
+    // master is attached under its own name.
+    if (object.database.compare(QLatin1String("master"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("master.");
+    return QuoteName(object.database) + QLatin1Char('.');
+}
+
+QString TableName(const ObjectName& object) {
+    return SchemaPrefix(object) + QuoteName(object.name);
+}
+
+QString Qualifier(const QStringList& parts, int line) {
+    ObjectName object;
+    object.line = line;
+    object.name = parts.last();
+    if (parts.size() >= 2)
+        object.owner = parts[parts.size() - 2];
+    if (parts.size() >= 3)
+        object.database = parts[parts.size() - 3];
+    return TableName(object);
+}
+
+QString ExpressionEmitter::WithCollation(const Sql& sql) {
+    if (sql.column || sql.type.IsNumeric() || sql.type.IsDate() || sql.type.kind == TypeKind::Null)
+        return sql.text;
+    return QLatin1Char('(') + sql.text + QLatin1String(") COLLATE TSQL");
+}
+
+Sql ExpressionEmitter::Emit(const Expr& e) {
+    switch (e.kind) {
+    case ExprKind::Null:
+        return Literal(QStringLiteral("NULL"), SqlType::Of(TypeKind::Null), QVariant());
+    case ExprKind::Number:
+        return EmitNumber(e);
+    case ExprKind::String:
+        return TextLiteral(e.text, TextType(e.text, e.unicode));
+    case ExprKind::Binary: {
+        QString hex = e.text;
+        if (hex.size() % 2 != 0)
+            hex.prepend(QLatin1Char('0'));
+        return {QLatin1String("X'") + hex + QLatin1Char('\''),
+                SqlType::Of(TypeKind::VarBinary, static_cast<int>(hex.size() / 2))};
+    }
+    case ExprKind::NamedParameter:
+        state_.named << e.text;
+        return {QLatin1Char(':') + e.text, SqlType(), false, false};
+    case ExprKind::PositionalParameter:
+        return {QLatin1Char('?') + QString::number(++state_.positional), SqlType(), false, false};
+    case ExprKind::SystemVariable:
+        if (e.text == QLatin1String("@@IDENTITY"))
+            return {QStringLiteral("last_insert_rowid()"), SqlType::Of(TypeKind::Int), false,
+                    false};
+        if (e.text == QLatin1String("@@ROWCOUNT"))
+            return {QStringLiteral("changes()"), SqlType::Of(TypeKind::Int), false, false};
+        throw Error(137, QStringLiteral("Must declare the scalar variable \"%1\".").arg(e.text),
+                    e.line);
+    case ExprKind::Column: {
+        Sql sql;
+        sql.text = QuoteName(e.parts.last());
+        if (e.parts.size() > 1)
+            sql.text.prepend(Qualifier(e.parts.mid(0, e.parts.size() - 1), e.line) +
+                             QLatin1Char('.'));
+        sql.type = context_.ColumnType(e);
+        sql.column = true;
+        sql.constant = false;
+        return sql;
+    }
+    case ExprKind::Unary: {
+        const Sql operand = Emit(*e.args[0]);
+        if (e.text == QLatin1String("~"))
+            return {QLatin1String("(~") + operand.text + QLatin1Char(')'), operand.type, false,
+                    operand.constant};
+        return {QLatin1String("(-") + operand.text + QLatin1Char(')'), operand.type, false,
+                operand.constant};
+    }
+    case ExprKind::Arithmetic:
+        return EmitArithmetic(e);
+    case ExprKind::Compare:
+        return EmitCompare(e);
+    case ExprKind::And:
+    case ExprKind::Or: {
+        const Sql left = Emit(*e.args[0]);
+        const Sql right = Emit(*e.args[1]);
+        return {QLatin1Char('(') + left.text +
+                    (e.kind == ExprKind::And ? QLatin1String(" AND ") : QLatin1String(" OR ")) +
+                    right.text + QLatin1Char(')'),
+                SqlType::Of(TypeKind::Bit), false, left.constant && right.constant};
+    }
+    case ExprKind::Not: {
+        const Sql operand = Emit(*e.args[0]);
+        return {QLatin1String("(NOT ") + operand.text + QLatin1Char(')'),
+                SqlType::Of(TypeKind::Bit), false, operand.constant};
+    }
+    case ExprKind::IsNull: {
+        const Sql operand = Emit(*e.args[0]);
+        return {QLatin1Char('(') + operand.text +
+                    (e.negated ? QLatin1String(" IS NOT NULL)") : QLatin1String(" IS NULL)")),
+                SqlType::Of(TypeKind::Bit), false, operand.constant};
+    }
+    case ExprKind::Like:
+        return EmitLike(e);
+    case ExprKind::Between:
+        return EmitBetween(e);
+    case ExprKind::InList:
+        return EmitInList(e);
+    case ExprKind::InQuery:
+        return EmitInQuery(e);
+    case ExprKind::Exists:
+        return {QLatin1String("(EXISTS ") + context_.Subquery(*e.query).text + QLatin1Char(')'),
+                SqlType::Of(TypeKind::Bit), false, false};
+    case ExprKind::Subquery: {
+        Sql sql = context_.Subquery(*e.query);
+        sql.constant = false;
+        return sql;
+    }
+    case ExprKind::CountStar:
+        return {QStringLiteral("count(*)"), SqlType::Of(TypeKind::Int), false, false};
+    case ExprKind::Function:
+        return EmitFunctionCall(*this, e);
+    case ExprKind::Cast:
+        return EmitCast(e);
+    case ExprKind::Case:
+        return EmitCase(e);
+    }
+    return {};
+}
+
+Sql ExpressionEmitter::EmitNumber(const Expr& e) {
+    QString text = e.text;
+    if (text.startsWith(QLatin1String("-.")) || text.startsWith(QLatin1Char('.')))
+        text.insert(text.indexOf(QLatin1Char('.')), QLatin1Char('0'));
+    if (text.endsWith(QLatin1Char('.')))
+        text += QLatin1Char('0');
+    if (text.contains(QLatin1Char('e')) || text.contains(QLatin1Char('E')))
+        return Literal(text, SqlType::Of(TypeKind::Float), text.toDouble());
+    if (const qsizetype dot = text.indexOf(QLatin1Char('.')); dot >= 0) {
+        const int scale = static_cast<int>(text.size() - dot - 1);
+        const int digits = static_cast<int>(text.size()) - 1 - (text.startsWith('-') ? 1 : 0);
+        return Literal(text, SqlType::DecimalOf(std::max(digits, scale), scale), text.toDouble());
+    }
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok);
+    // An integer literal beyond int is a decimal in SQL Server.
+    if (!ok || !FitsInteger(value, TypeKind::Int))
+        return Literal(text, SqlType::DecimalOf(static_cast<int>(text.size()), 0),
+                       ok ? QVariant(value) : QVariant(text.toDouble()));
+    return Literal(text, SqlType::Of(TypeKind::Int), value);
+}
+
+void ExpressionEmitter::Unify(Sql& left, Sql& right, const QString& op, int line) {
+    if (left.type.IsLarge() || right.type.IsLarge())
+        throw Error(402,
+                    QStringLiteral("The data types %1 and %2 are incompatible in the %3 operator.")
+                        .arg(left.type.Name(), right.type.Name(), QLatin1String(OperatorName(op))),
+                    line);
+    if (SameFamily(left.type, right.type))
+        return;
+    const SqlType target = Higher(left.type, right.type);
+    if (!SameFamily(left.type, target))
+        left = Implicit(left, target);
+    if (!SameFamily(right.type, target))
+        right = Implicit(right, target);
+}
+
+Sql ExpressionEmitter::EmitCompare(const Expr& e) {
+    Sql left = Emit(*e.args[0]);
+    Sql right = Emit(*e.args[1]);
+    Unify(left, right, e.text, e.line);
+    Sql result;
+    result.type = SqlType::Of(TypeKind::Bit);
+    result.constant = left.constant && right.constant;
+    result.text = QLatin1Char('(') + ComparisonOperand(left, right) + QLatin1Char(' ') + e.text +
+                  QLatin1Char(' ') + right.text + QLatin1Char(')');
+    if (e.text == QLatin1String("=")) {
+        if (const QString range = PrefixRange(*e.args[0], right); !range.isEmpty())
+            result.text =
+                QLatin1Char('(') + range + QLatin1String(" AND ") + result.text + QLatin1Char(')');
+        else if (const QString other = PrefixRange(*e.args[1], left); !other.isEmpty())
+            result.text =
+                QLatin1Char('(') + other + QLatin1String(" AND ") + result.text + QLatin1Char(')');
+    }
+    return result;
+}
+
+// SUBSTRING(col, 1, n) = <row-independent value> holds only for values of col that start with
+// that value, so the column's index can narrow the rows first. SUBSTRING accepts only character
+// data, and every text collation here orders a prefix before its extensions.
+QString ExpressionEmitter::PrefixRange(const Expr& side, const Sql& value) {
+    if (side.kind != ExprKind::Function || side.userFunction ||
+        side.text != QLatin1String("SUBSTRING") || side.args.size() != 3 || !value.constant ||
+        !value.type.IsText())
+        return QString();
+    const Expr& column = *side.args[0];
+    const Expr& start = *side.args[1];
+    if (column.kind != ExprKind::Column || start.kind != ExprKind::Number ||
+        start.text != QLatin1String("1") || side.args[2]->kind != ExprKind::Number)
+        return QString();
+    const Sql name = Emit(column);
+    if (!name.type.IsText())
+        return QString();
+    return QLatin1Char('(') + name.text + QLatin1String(" >= ") + value.text +
+           QLatin1String(" AND ") + name.text + QLatin1String(" < (") + value.text +
+           QLatin1String(" || char(1114111)))");
+}
+
+Sql ExpressionEmitter::EmitArithmetic(const Expr& e) {
+    Sql left = Emit(*e.args[0]);
+    Sql right = Emit(*e.args[1]);
+    const QString& op = e.text;
+    if (op == QLatin1String("+") && (left.type.IsLarge() || right.type.IsLarge()))
+        throw Error(402,
+                    QStringLiteral("The data types %1 and %2 are incompatible in the add operator.")
+                        .arg(left.type.Name(), right.type.Name()),
+                    e.line);
+    // A text meeting a number becomes that number.
+    if ((left.type.IsNumeric() && right.type.IsText()) ||
+        (left.type.IsText() && right.type.IsNumeric()))
+        Unify(left, right, op, e.line);
+    const bool constant = left.constant && right.constant;
+    auto call = [&](const char* function, SqlType type) {
+        return Sql{QLatin1String(function) + QLatin1Char('(') + left.text + QLatin1String(", ") +
+                       right.text + QLatin1Char(')'),
+                   type, false, constant};
+    };
+    auto native = [&](SqlType type) {
+        return Sql{QLatin1Char('(') + left.text + QLatin1Char(' ') + op + QLatin1Char(' ') +
+                       right.text + QLatin1Char(')'),
+                   type, false, constant};
+    };
+    const auto numberOrNull = [](const SqlType& type) {
+        return type.IsNumeric() || type.kind == TypeKind::Null;
+    };
+    const auto textOrNull = [](const SqlType& type) {
+        return type.IsText() || type.kind == TypeKind::Null;
+    };
+    const bool numeric = numberOrNull(left.type) && numberOrNull(right.type);
+    const bool text = textOrNull(left.type) && textOrNull(right.type) &&
+                      (left.type.IsText() || right.type.IsText());
+    SqlType result = Higher(left.type, right.type);
+    if (result.kind == TypeKind::Bit)
+        result.kind = TypeKind::Int;
+    if (text && op != QLatin1String("+"))
+        throw Error(8117,
+                    QStringLiteral("Operand data type %1 is invalid for %2 operator.")
+                        .arg(result.Name(), op == QLatin1String("-")   ? QLatin1String("subtract")
+                                            : op == QLatin1String("*") ? QLatin1String("multiply")
+                                            : op == QLatin1String("/") ? QLatin1String("divide")
+                                                                       : QLatin1String("modulo")),
+                    e.line);
+    if (op == QLatin1String("+")) {
+        if (numeric)
+            return native(result);
+        if (text) {
+            SqlType joined = result;
+            const int limit = joined.IsUnicode() ? 4000 : 8000;
+            joined.kind = joined.IsUnicode() ? TypeKind::NVarChar : TypeKind::VarChar;
+            joined.length = left.type.length < 0 || right.type.length < 0
+                                ? -1
+                                : std::min(limit, std::max(0, left.type.length) +
+                                                      std::max(0, right.type.length));
+            return Sql{QLatin1Char('(') + left.text + QLatin1String(" || ") + right.text +
+                           QLatin1Char(')'),
+                       joined, false, constant};
+        }
+        if (left.type.IsDate() && right.type.IsNumeric())
+            return Sql{QLatin1String("tsql_dateadd('day', ") + right.text + QLatin1String(", ") +
+                           left.text + QLatin1Char(')'),
+                       left.type, false, constant};
+        if (right.type.IsDate() && left.type.IsNumeric())
+            return Sql{QLatin1String("tsql_dateadd('day', ") + left.text + QLatin1String(", ") +
+                           right.text + QLatin1Char(')'),
+                       right.type, false, constant};
+        return call("tsql_add", numeric ? result : SqlType());
+    }
+    if (op == QLatin1String("-") && left.type.IsDate() && right.type.IsNumeric())
+        return Sql{QLatin1String("tsql_dateadd('day', -(") + right.text + QLatin1String("), ") +
+                       left.text + QLatin1Char(')'),
+                   left.type, false, constant};
+    if (op == QLatin1String("&") || op == QLatin1String("|")) {
+        if (numeric)
+            return native(SqlType::Of(TypeKind::Int));
+        return call(op == QLatin1String("&") ? "tsql_bitand" : "tsql_bitor",
+                    SqlType::Of(TypeKind::Int));
+    }
+    if (op == QLatin1String("^"))
+        return call("tsql_bitxor", SqlType::Of(TypeKind::Int));
+    // Division by a literal other than zero cannot fail; anything else goes through the runtime,
+    // which raises SQL Server's divide-by-zero error.
+    const bool safeDivisor =
+        e.args[1]->kind == ExprKind::Number && e.args[1]->text.toDouble() != 0.0;
+    if (numeric && (op == QLatin1String("-") || op == QLatin1String("*") || safeDivisor))
+        return native(result);
+    const char* function = op == QLatin1String("-")   ? "tsql_sub"
+                           : op == QLatin1String("*") ? "tsql_mul"
+                           : op == QLatin1String("/") ? "tsql_div"
+                                                      : "tsql_mod";
+    return call(function, numeric ? result : SqlType());
+}
+
+Sql ExpressionEmitter::EmitLike(const Expr& e) {
+    Sql value = Emit(*e.args[0]);
+    const Sql pattern = Emit(*e.args[1]);
+    // A date meets a pattern as its text in style 0, as SQL Server converts it.
+    if (value.type.IsDate())
+        value = Convert(value, SqlType::Of(TypeKind::VarChar, kMaxLength), -1);
+    bool constant = value.constant && pattern.constant;
+    bool unicode = value.type.IsUnicode() || pattern.type.IsUnicode();
+    QString escape;
+    if (e.args.size() > 2) {
+        const Sql escapeSql = Emit(*e.args[2]);
+        escape = escapeSql.text;
+        constant = constant && escapeSql.constant;
+        unicode = unicode || escapeSql.type.IsUnicode();
+    }
+    QString text;
+    if (unicode) {
+        // Unicode pattern matching: trailing blanks count.
+        text = QLatin1String("tsql_like(") + value.text + QLatin1String(", ") + pattern.text +
+               (escape.isEmpty() ? QString() : QLatin1String(", ") + escape) +
+               QLatin1String(", 1)");
+        text = QLatin1Char('(') + (e.negated ? QLatin1String("NOT ") : QLatin1String("")) + text +
+               QLatin1Char(')');
+    } else {
+        text = QLatin1Char('(') + value.text +
+               (e.negated ? QLatin1String(" NOT LIKE ") : QLatin1String(" LIKE ")) + pattern.text +
+               (escape.isEmpty() ? QString() : QLatin1String(" ESCAPE ") + escape) +
+               QLatin1Char(')');
+    }
+    return {text, SqlType::Of(TypeKind::Bit), false, constant};
+}
+
+Sql ExpressionEmitter::EmitBetween(const Expr& e) {
+    Sql value = Emit(*e.args[0]);
+    Sql low = Emit(*e.args[1]);
+    Sql high = Emit(*e.args[2]);
+    Unify(value, low, QStringLiteral(">="), e.line);
+    Unify(value, high, QStringLiteral("<="), e.line);
+    return {QLatin1Char('(') + ComparisonOperand(value, low) +
+                (e.negated ? QLatin1String(" NOT BETWEEN ") : QLatin1String(" BETWEEN ")) +
+                low.text + QLatin1String(" AND ") + high.text + QLatin1Char(')'),
+            SqlType::Of(TypeKind::Bit), false, value.constant && low.constant && high.constant};
+}
+
+Sql ExpressionEmitter::EmitInList(const Expr& e) {
+    Sql value = Emit(*e.args[0]);
+    std::vector<Sql> items;
+    SqlType target = value.type;
+    for (size_t i = 1; i < e.args.size(); ++i) {
+        items.push_back(Emit(*e.args[i]));
+        target = Higher(target, items.back().type);
+    }
+    bool constant = value.constant;
+    QStringList texts;
+    SqlType itemType;
+    for (Sql& item : items) {
+        Sql left = value;
+        Unify(left, item, QStringLiteral("="), e.line);
+        if (!SameFamily(item.type, target))
+            item = Implicit(item, target);
+        texts << item.text;
+        constant = constant && item.constant;
+        if (!itemType.IsKnown())
+            itemType = item.type;
+    }
+    if (!SameFamily(value.type, target))
+        value = Implicit(value, target);
+    return {QLatin1Char('(') + ComparisonOperand(value, {QString(), itemType}) +
+                (e.negated ? QLatin1String(" NOT IN (") : QLatin1String(" IN (")) +
+                texts.join(QLatin1String(", ")) + QLatin1String("))"),
+            SqlType::Of(TypeKind::Bit), false, constant};
+}
+
+Sql ExpressionEmitter::EmitInQuery(const Expr& e) {
+    Sql value = Emit(*e.args[0]);
+    Sql rows = context_.Subquery(*e.query);
+    Sql probe = rows;
+    Unify(value, probe, QStringLiteral("="), e.line);
+    QString list = rows.text;
+    if (!SameFamily(rows.type, value.type)) {
+        // The subquery's values convert: read them through a named row source.
+        Sql column{QStringLiteral("kelvo_in.c"), rows.type, true, false};
+        list = QLatin1String("(WITH kelvo_in(c) AS ") + rows.text + QLatin1String(" SELECT ") +
+               Implicit(column, value.type).text + QLatin1String(" FROM kelvo_in)");
+    }
+    return {QLatin1Char('(') + ComparisonOperand(value, {}) +
+                (e.negated ? QLatin1String(" NOT IN ") : QLatin1String(" IN ")) + list +
+                QLatin1Char(')'),
+            SqlType::Of(TypeKind::Bit), false, false};
+}
+
+Sql ExpressionEmitter::EmitCase(const Expr& e) {
+    size_t i = 0;
+    bool constant = true;
+    Sql base;
+    std::vector<Sql> whens;
+    std::vector<Sql> results;
+    if (e.hasBase) {
+        base = Emit(*e.args[0]);
+        constant = base.constant;
+        i = 1;
+    }
+    const size_t pairs = (e.args.size() - i - (e.hasElse ? 1 : 0)) / 2;
+    SqlType type;
+    SqlType compared = base.type;
+    for (size_t k = 0; k < pairs; ++k, i += 2) {
+        whens.push_back(Emit(*e.args[i]));
+        results.push_back(Emit(*e.args[i + 1]));
+        type = Higher(type, results.back().type);
+        compared = Higher(compared, whens.back().type);
+    }
+    if (e.hasElse) {
+        results.push_back(Emit(*e.args.back()));
+        type = Higher(type, results.back().type);
+    }
+    QString sql = QStringLiteral("CASE");
+    if (e.hasBase) {
+        if (!SameFamily(base.type, compared))
+            base = Implicit(base, compared);
+        sql += QLatin1Char(' ') + WithCollation(base);
+    }
+    // Every branch takes the type of highest precedence among them.
+    for (Sql& result : results) {
+        if (!SameFamily(result.type, type))
+            result = Implicit(result, type);
+    }
+    for (size_t k = 0; k < whens.size(); ++k) {
+        Sql& when = whens[k];
+        if (e.hasBase && !SameFamily(when.type, compared))
+            when = Implicit(when, compared);
+        sql += QLatin1String(" WHEN ") + when.text + QLatin1String(" THEN ") + results[k].text;
+        constant = constant && when.constant && results[k].constant;
+    }
+    if (e.hasElse) {
+        sql += QLatin1String(" ELSE ") + results.back().text;
+        constant = constant && results.back().constant;
+    }
+    return {sql + QLatin1String(" END"), type, false, constant};
+}
+
+Sql ExpressionEmitter::EmitCast(const Expr& e) {
+    const Sql value = Emit(*e.args[0]);
+    int style = -1;
+    if (e.args.size() > 1) {
+        const Expr& styleExpr = *e.args[1];
+        bool ok = false;
+        style = styleExpr.text.toInt(&ok);
+        if (styleExpr.kind != ExprKind::Number || !ok)
+            throw Error(8116,
+                        QStringLiteral("Argument data type is invalid for argument 3 of convert "
+                                       "function."),
+                        styleExpr.line);
+    }
+    SqlType type = TypeOf(e.type);
+    // CAST and CONVERT without a length give a character type 30 characters.
+    if (type.IsText() && !type.IsLarge() && e.type.length < 0)
+        type.length = 30;
+    if (type.kind == TypeKind::Decimal &&
+        (type.precision < 1 || type.precision > 38 || type.scale > type.precision))
+        throw Error(2750,
+                    QStringLiteral("Column or parameter #1: Specified column precision %1 is "
+                                   "greater than the maximum precision of 38.")
+                        .arg(type.precision),
+                    e.line);
+    return Convert(value, type, style);
+}
+
+Sql ExpressionEmitter::Convert(const Sql& value, const SqlType& type, int style) {
+    auto call = [&](const QString& text) {
+        return Sql{text, type, false, value.constant};
+    };
+    auto retyped = [&]() {
+        Sql sql = value;
+        sql.type = type;
+        sql.column = false;
+        return sql;
+    };
+    if (value.type.kind == TypeKind::Null)
+        return Literal(QStringLiteral("NULL"), type, QVariant());
+    if (type.IsText()) {
+        const int length = type.IsLarge() || type.length == kMaxLength ? -1 : type.length;
+        SqlType result = type;
+        result.length = length < 0 ? type.length : length;
+        if (value.literal && value.type.IsText()) {
+            Sql sql = TextLiteral(FitText(value.value.toString(), type, length), result);
+            sql.type = result;
+            return sql;
+        }
+        if (value.literal && value.type.IsInteger()) {
+            const QString digits = value.value.toString();
+            if (length < 0 || digits.size() <= length) {
+                Sql sql = TextLiteral(FitText(digits, type, length), result);
+                sql.type = result;
+                return sql;
+            }
+        }
+        // A text that fits as it is stays as it is.
+        if (value.type.IsText() && !type.IsFixed() && !value.type.IsLarge() &&
+            (length < 0 ||
+             (value.type.length > 0 && value.type.length != kMaxLength &&
+              value.type.length <= length && (type.IsUnicode() || !value.type.IsUnicode())))) {
+            Sql sql = retyped();
+            sql.type = result;
+            return sql;
+        }
+        // The ISO styles of a datetime are leading characters of its stored form.
+        const int iso = IsoLength(style);
+        if (value.type.IsDate() && iso > 0 && length > 0 && (length <= iso || !type.IsFixed())) {
+            Sql sql = call(
+                QStringLiteral("substr(%1, 1, %2)").arg(value.text).arg(std::min(length, iso)));
+            sql.type = result;
+            return sql;
+        }
+        Sql sql = call(QStringLiteral("tsql_to_char(%1, %2, %3, %4, %5)")
+                           .arg(value.text)
+                           .arg(length)
+                           .arg(style)
+                           .arg(SourceCode(value.type))
+                           .arg(TextFlags(type)));
+        sql.type = result;
+        return sql;
+    }
+    if (type.IsInteger()) {
+        if (value.type.IsInteger() && type.kind != TypeKind::Bit &&
+            IntegerRank(value.type.kind) <= IntegerRank(type.kind))
+            return retyped();
+        if (type.kind == TypeKind::Bit)
+            return call(QStringLiteral("tsql_to_bit(%1)").arg(value.text));
+        if (value.literal && value.type.IsText()) {
+            if (const auto number = IntegerOfText(value.value.toString());
+                number && FitsInteger(*number, type.kind))
+                return Literal(QString::number(*number), type, *number);
+        }
+        if (value.type.IsText())
+            return call(QStringLiteral("tsql_to_int(%1, %2, %3)")
+                            .arg(value.text)
+                            .arg(Bits(type.kind))
+                            .arg(TextCode(value.type)));
+        return call(QStringLiteral("tsql_to_int(%1, %2)").arg(value.text).arg(Bits(type.kind)));
+    }
+    if (type.kind == TypeKind::Decimal)
+        return call(QStringLiteral("tsql_to_decimal(%1, %2, %3)")
+                        .arg(value.text)
+                        .arg(type.precision)
+                        .arg(type.scale));
+    if (type.kind == TypeKind::Money || type.kind == TypeKind::SmallMoney)
+        return call(QStringLiteral("tsql_to_money(%1)").arg(value.text));
+    if (type.kind == TypeKind::Float || type.kind == TypeKind::Real) {
+        if (value.type.kind == TypeKind::Float || value.type.kind == TypeKind::Real)
+            return retyped();
+        return call(QStringLiteral("tsql_to_float(%1)").arg(value.text));
+    }
+    if (type.IsDate()) {
+        const bool small = type.kind == TypeKind::SmallDateTime;
+        if (value.type.kind == TypeKind::DateTime && !small)
+            return retyped();
+        if (value.literal && value.type.IsText() && !small && style < 0) {
+            const QByteArray utf8 = value.value.toString().toUtf8();
+            const auto parsed =
+                ParseDateTime(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())));
+            if (parsed && InDateTimeRange(*parsed)) {
+                const QString canonical = QString::fromStdString(FormatCanonical(*parsed));
+                return Literal(QuoteString(canonical), type, canonical);
+            }
+        }
+        return call(QStringLiteral("tsql_to_datetime(%1, %2, %3)")
+                        .arg(value.text)
+                        .arg(style)
+                        .arg(small ? 1 : 0));
+    }
+    return retyped();
+}
+
+Sql ExpressionEmitter::Implicit(const Sql& value, const SqlType& to) {
+    if (SameFamily(value.type, to))
+        return value;
+    return Convert(value, to, -1);
+}
+
+Sql ExpressionEmitter::Store(const Sql& value, const SqlType& column) {
+    if (value.type.kind == TypeKind::Null || !column.IsKnown())
+        return value;
+    if (column.HasLimit()) {
+        const bool unicode = column.IsUnicode();
+        if (value.literal && value.type.IsText()) {
+            const QString text = value.value.toString();
+            if (TextLength(text, unicode) <= column.length)
+                return TextLiteral(FitText(text, column, column.length), column);
+        }
+        // A text that always fits needs no check.
+        if (value.type.IsText() && !column.IsFixed() && !value.type.IsLarge() &&
+            value.type.length > 0 && value.type.length != kMaxLength &&
+            value.type.length <= column.length && (unicode || !value.type.IsUnicode()))
+            return value;
+        Sql text = value;
+        if (value.type.IsKnown() && !value.type.IsText())
+            text = Convert(
+                value, SqlType::Of(unicode ? TypeKind::NVarChar : TypeKind::VarChar, kMaxLength),
+                -1);
+        return {QStringLiteral("tsql_store_text(%1, %2, %3)")
+                    .arg(text.text)
+                    .arg(column.length)
+                    .arg(TextFlags(column)),
+                column, false, value.constant};
+    }
+    if (column.IsInteger()) {
+        if (value.type.IsInteger() && IntegerRank(value.type.kind) <= IntegerRank(column.kind))
+            return value;
+        return Convert(value, column, -1);
+    }
+    if (column.kind == TypeKind::Decimal || column.kind == TypeKind::Money ||
+        column.kind == TypeKind::SmallMoney) {
+        if (value.type.kind == column.kind &&
+            (column.kind != TypeKind::Decimal || value.type.scale <= column.scale))
+            return value;
+        return Convert(value, column, -1);
+    }
+    if (column.kind == TypeKind::Float || column.kind == TypeKind::Real) {
+        if (value.type.IsNumeric())
+            return value;
+        return Convert(value, column, -1);
+    }
+    if (column.IsDate() && value.literal && value.type.IsText())
+        return Convert(value, SqlType::Of(TypeKind::DateTime), -1);
+    return value;
+}
+
+} // namespace kelvo::engine::tsql

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "engine/tsql/TsqlAst.h"
+#include "engine/tsql/TsqlTypes.h"
+
+#include <QPair>
+#include <QSet>
+#include <QString>
+#include <QVariant>
+
+// Expressions to SQLite with SQL Server's semantics: every expression gets its SQL Server type,
+// and where SQL Server's answer depends on the types (implicit conversions, concatenation,
+// comparison rules, ISNULL, COALESCE, CASE) the emitted text says so explicitly.
+
+namespace kelvo::engine::tsql {
+
+struct Sql {
+    Sql() = default;
+    Sql(QString sqlText, SqlType sqlType, bool isColumn = false, bool isConstant = true)
+        : text(std::move(sqlText)), type(sqlType), column(isColumn), constant(isConstant) {}
+
+    QString text;
+    SqlType type;
+    bool column = false;  // a plain column reference (it carries its column's collation)
+    bool constant = true; // the same for every row, binds no parameter
+    bool literal = false; // a literal whose value is `value`
+    QVariant value;
+};
+
+// Where the names of an expression lead: the columns in scope and subqueries.
+class QueryContext {
+public:
+    virtual ~QueryContext() = default;
+    // The type of a column reference; unknown when neither the catalog nor the query says.
+    virtual SqlType ColumnType(const Expr& column) = 0;
+    // A subquery in the scope of the current query: its text and the type of its first column.
+    virtual Sql Subquery(const Query& query) = 0;
+};
+
+// What the expressions of one statement have met so far.
+struct EmitState {
+    int positional = 0;
+    QSet<QString> named;
+    QList<QPair<QString, QString>> userFunctions; // SQLite name, name as written
+};
+
+class ExpressionEmitter {
+public:
+    ExpressionEmitter(QueryContext& context, EmitState& state) : context_(context), state_(state) {}
+
+    Sql Emit(const Expr& e);
+
+    // CAST and CONVERT: the value as the type; style -1 when not given.
+    Sql Convert(const Sql& value, const SqlType& type, int style);
+    // The conversion SQL Server makes by itself when a value meets a type of higher precedence:
+    // a text becomes a number or a date (failing with 245 or 241 when it is none).
+    Sql Implicit(const Sql& value, const SqlType& to);
+    // The value as a column of the type stores it: a text longer than the column fails with 8152,
+    // char(n) is padded to n, other types convert as on SQL Server.
+    Sql Store(const Sql& value, const SqlType& column);
+
+    // A select item or sort key: a character expression compares in the text collation.
+    static QString WithCollation(const Sql& sql);
+
+    QueryContext& Context() { return context_; }
+    EmitState& State() { return state_; }
+
+private:
+    Sql EmitString(const Expr& e);
+    static Sql EmitNumber(const Expr& e);
+    Sql EmitCompare(const Expr& e);
+    Sql EmitArithmetic(const Expr& e);
+    Sql EmitLike(const Expr& e);
+    Sql EmitBetween(const Expr& e);
+    Sql EmitInList(const Expr& e);
+    Sql EmitInQuery(const Expr& e);
+    Sql EmitCase(const Expr& e);
+    Sql EmitCast(const Expr& e);
+    QString PrefixRange(const Expr& side, const Sql& value);
+    // Both operands of a comparison brought to one type; fails with 402 for text and ntext.
+    void Unify(Sql& left, Sql& right, const QString& op, int line);
+
+    QueryContext& context_;
+    EmitState& state_;
+};
+
+// Built-in and user functions (TsqlFunctions.cpp).
+Sql EmitFunctionCall(ExpressionEmitter& emitter, const Expr& e);
+
+// Names in SQLite's spelling, shared by the emitters.
+QString QuoteName(const QString& name);
+QString QuoteString(const QString& text);
+bool IsDbo(const QString& owner);
+// "master." for master (attached under its own name), empty for the current database; an owner
+// other than dbo fails with 208.
+QString SchemaPrefix(const ObjectName& object);
+QString TableName(const ObjectName& object);
+// The qualifier parts of a column or t.*: [[database.]owner.]table.
+QString Qualifier(const QStringList& parts, int line);
+
+} // namespace kelvo::engine::tsql

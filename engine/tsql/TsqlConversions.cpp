@@ -131,7 +131,8 @@ void ToChar(sqlite3_context* ctx, int, sqlite3_value** argv) {
                 Fail(ctx, 8115,
                      QStringLiteral("Arithmetic overflow error converting %1 to data type %2.")
                          .arg(integer ? QLatin1String("expression") : QLatin1String("numeric"),
-                              unicode ? QLatin1String("nvarchar") : QLatin1String("varchar")));
+                              QLatin1String(fixed ? (unicode ? "nchar" : "char")
+                                                  : (unicode ? "nvarchar" : "varchar"))));
                 return;
             } else {
                 view = view.substr(0, tsql::CutOffset(view, length, unicode));

@@ -369,3 +369,36 @@ TEST_F(KelvosqlTest, AnInteractiveSessionAtATerminal) {
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
+
+// The engine's types, lengths and text order as an administrator meets them in kelvosql.
+TEST_F(KelvosqlTest, TypesLengthsAndTextOrderHold) {
+    ASSERT_EQ(Kelvosql({"-S", server_, "-Q", "CREATE DATABASE rules"}).exitCode, 0);
+    const QString script = WriteScript(
+        "names.sql", "CREATE TABLE names (name nvarchar(10) NOT NULL, code varchar(4) NULL)\n"
+                     "GO\n"
+                     "INSERT INTO names (name) VALUES (N'中国'), (N'Zebra'), (N'长城'), "
+                     "(N'apple'), (N'北京'), (N'重庆'), (N'阿里')\n"
+                     "GO\n");
+    ASSERT_EQ(Kelvosql({"-S", server_, "-d", "rules", "-b", "-i", script}).exitCode, 0);
+
+    const Outcome sorted = Kelvosql({"-S", server_, "-d", "rules", "-h", "-1", "-W", "-Q",
+                                     "SET NOCOUNT ON SELECT name FROM names ORDER BY name"});
+    EXPECT_EQ(sorted.out, QString::fromUtf8("阿里\n北京\n重庆\n长城\n中国\napple\nZebra\n"));
+
+    const Outcome typed =
+        Kelvosql({"-S", server_, "-d", "rules", "-h", "-1", "-W", "-s", "|", "-Q",
+                  "SET NOCOUNT ON SELECT ISNULL(CAST(NULL AS datetime), '2005-01-01'), "
+                  "DATALENGTH('中文'), CAST(N'中文字' AS varchar(4))"});
+    EXPECT_EQ(typed.out, QString::fromUtf8("2005-01-01 00:00:00.000|4|中文\n"));
+
+    const Outcome tooLong = Kelvosql({"-S", server_, "-d", "rules", "-b", "-Q",
+                                      "INSERT INTO names (name, code) VALUES (N'x', '中文字')"});
+    EXPECT_EQ(tooLong.exitCode, 1);
+    EXPECT_TRUE(tooLong.err.contains(QStringLiteral("Msg 8152, Level 16")));
+    EXPECT_TRUE(tooLong.err.contains(QStringLiteral("String or binary data would be truncated.")));
+    const Outcome failed =
+        Kelvosql({"-S", server_, "-d", "rules", "-b", "-Q", "SELECT COALESCE(NULL, 'x', 1)"});
+    EXPECT_TRUE(failed.err.contains(QStringLiteral("Msg 245, Level 16")));
+    EXPECT_TRUE(failed.err.contains(QStringLiteral(
+        "Conversion failed when converting the varchar value 'x' to data type int.")));
+}

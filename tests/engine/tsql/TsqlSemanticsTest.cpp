@@ -1,11 +1,15 @@
 #include "engine/tsql/ServerClock.h"
+#include "engine/tsql/TsqlCollation.h"
 #include "tests/engine/tsql/TsqlTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <QCollator>
 #include <QDateTime>
+#include <QLocale>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRandomGenerator>
 
 #include <sqlite3.h>
 
@@ -16,6 +20,13 @@ namespace {
 struct Answer {
     const char* tsql;
     const char* expected;
+};
+
+// SQL Server's errors: number and text.
+struct Failure {
+    const char* tsql;
+    int number;
+    const char* message;
 };
 
 QString Render(const QVariant& value) {
@@ -50,6 +61,18 @@ protected:
                     << answer.tsql;
             } catch (const TsqlError& error) {
                 ADD_FAILURE() << answer.tsql << ": " << error.what();
+            }
+        }
+    }
+
+    void ExpectFailures(const std::vector<Failure>& failures) {
+        for (const Failure& failure : failures) {
+            try {
+                db_.Run(QString::fromUtf8(failure.tsql));
+                ADD_FAILURE() << failure.tsql << " did not fail";
+            } catch (const TsqlError& error) {
+                EXPECT_EQ(error.Number(), failure.number) << failure.tsql;
+                EXPECT_EQ(error.Message(), QString::fromUtf8(failure.message)) << failure.tsql;
             }
         }
     }
@@ -239,6 +262,102 @@ TEST_F(TsqlSemantics, AggregatesAndCase) {
     });
 }
 
+// Where SQL Server's answer depends on the types of expressions: ISNULL keeps its first
+// argument's type, COALESCE and comparisons take the type of highest precedence, texts meeting
+// numbers become numbers, character types count bytes (char, varchar) or characters (nchar,
+// nvarchar), and LIKE keeps trailing blanks of Unicode text only.
+TEST_F(TsqlSemantics, TypedExpressionsGiveSqlServerAnswers) {
+    db_.Run(QStringLiteral("CREATE TABLE typed (c char(6), nc nchar(6), v varchar(10), "
+                           "nv nvarchar(10))\r\n"
+                           "INSERT INTO typed (c, nc, v, nv) VALUES ('ab', N'ab', 'ab ', N'ab ')"));
+    Expect({
+        {"SELECT ISNULL(CAST(NULL AS datetime), '2005-01-01')", "2005-01-01 00:00:00.000"},
+        {"SELECT ISNULL(dWhen, '20050101') FROM t WHERE id = 2", "2024-03-15 10:00:00.000"},
+        {"SELECT ISNULL(CAST(NULL AS char(3)), 'a') + '|'", "a  |"},
+        {"SELECT COALESCE(NULL, '5', 1) + 1", "6"},
+        {"SELECT COALESCE(CAST(NULL AS datetime), '20050101')", "2005-01-01 00:00:00.000"},
+        {"SELECT COALESCE(NULL, 'a', 'bc')", "a"},
+        {"SELECT CASE WHEN '10' > 9 THEN 1 ELSE 0 END", "1"},
+        {"SELECT x + 1 FROM (SELECT '41' AS x) d", "42"},
+        {"SELECT COUNT(*) FROM (SELECT '5' AS x) d WHERE x = 5", "1"},
+        {"SELECT COUNT(*) FROM t WHERE iNum IN ('3', '10')", "2"},
+        {"SELECT CASE WHEN 1 = 1 THEN '7' ELSE 1 END + 1", "8"},
+        {"SELECT CAST(1234 AS nchar(6)) + '|'", "1234  |"},
+        {"SELECT CAST(N'中文字' AS varchar(4))", "中文"},
+        {"SELECT CAST(N'中文字' AS nvarchar(2))", "中文"},
+        {"SELECT DATALENGTH('abc')", "3"},
+        {"SELECT DATALENGTH(N'abc')", "6"},
+        {"SELECT DATALENGTH('中文')", "4"},
+        {"SELECT DATALENGTH(N'中文')", "4"},
+        {"SELECT DATALENGTH('ab  ')", "4"},
+        {"SELECT DATALENGTH(c) FROM typed", "6"},
+        {"SELECT DATALENGTH(nc) FROM typed", "12"},
+        {"SELECT DATALENGTH(12)", "4"},
+        {"SELECT DATALENGTH(GETDATE())", "8"},
+        {"SELECT DATALENGTH(NULL)", "NULL"},
+        {"SELECT CASE WHEN N'ab ' LIKE N'ab' THEN 1 ELSE 0 END", "0"},
+        {"SELECT CASE WHEN 'ab ' LIKE 'ab' THEN 1 ELSE 0 END", "1"},
+        {"SELECT COUNT(*) FROM typed WHERE c LIKE '%b'", "1"},
+        {"SELECT COUNT(*) FROM typed WHERE nc LIKE N'%b'", "0"},
+        {"SELECT COUNT(*) FROM typed WHERE RTRIM(nc) LIKE N'%b'", "1"},
+        {"SELECT COUNT(*) FROM typed WHERE v LIKE '%b'", "1"},
+        {"SELECT COUNT(*) FROM typed WHERE nv LIKE '%b'", "0"},
+    });
+}
+
+TEST_F(TsqlSemantics, TypedExpressionsFailAsSqlServerDoes) {
+    db_.Run(QStringLiteral("CREATE TABLE notes (body text NULL, nbody ntext NULL)"));
+    ExpectFailures({
+        {"SELECT COALESCE(NULL, 'x', 1)", 245,
+         "Conversion failed when converting the varchar value 'x' to data type int."},
+        {"SELECT COUNT(*) FROM t WHERE cDigits = 5", 245,
+         "Conversion failed when converting the varchar value 'x' to data type int."},
+        {"SELECT COUNT(*) FROM (SELECT 'x' AS x) d WHERE x > 1", 245,
+         "Conversion failed when converting the varchar value 'x' to data type int."},
+        {"SELECT N'x' + 1", 245,
+         "Conversion failed when converting the nvarchar value 'x' to data type int."},
+        {"SELECT CAST(12345 AS nvarchar(4))", 8115,
+         "Arithmetic overflow error converting expression to data type nvarchar."},
+        {"SELECT CONVERT(nchar(2), 123)", 8115,
+         "Arithmetic overflow error converting expression to data type nchar."},
+        {"SELECT body + 'x' FROM notes", 402,
+         "The data types text and varchar are incompatible in the add operator."},
+        {"SELECT COUNT(*) FROM notes WHERE nbody = N'x'", 402,
+         "The data types ntext and nvarchar are incompatible in the equal to operator."},
+        {"SELECT body FROM notes ORDER BY body", 306,
+         "The text, ntext, and image data types cannot be compared or sorted, except when using "
+         "IS NULL or LIKE operator."},
+    });
+    // What text and ntext do allow.
+    EXPECT_EQ(Render(db_.Value(QStringLiteral(
+                  "SELECT COUNT(*) FROM notes WHERE body LIKE '%a%' OR nbody IS NULL"))),
+              QStringLiteral("0"));
+}
+
+// The database's collation orders Chinese by pinyin through ICU's Chinese collation, which reads
+// 重庆 as Chongqing and puts Han before Latin letters; case and width do not count.
+TEST_F(TsqlSemantics, ChineseTextSortsByPinyin) {
+    db_.Run(QString::fromUtf8("CREATE TABLE names (n nvarchar(20) NOT NULL, v varchar(20) NULL)\r\n"
+                              "INSERT INTO names (n, v) VALUES (N'中国', '中国'), (N'Zebra', "
+                              "'Zebra'), (N'长城', '长城'), (N'apple', 'apple'), (N'北京', "
+                              "'北京'), (N'重庆', '重庆'), (N'阿里', '阿里')"));
+    const QStringList pinyin = QString::fromUtf8("阿里 北京 重庆 长城 中国 apple Zebra").split(' ');
+    for (const char* order : {"SELECT n FROM names ORDER BY n", "SELECT v FROM names ORDER BY v",
+                              "SELECT x FROM (SELECT n + N'' AS x FROM names) d ORDER BY x"}) {
+        QStringList sorted;
+        for (const QVariantList& row : db_.Run(QString::fromUtf8(order)).rows)
+            sorted << row.value(0).toString();
+        EXPECT_EQ(sorted, pinyin) << order;
+    }
+    Expect({
+        {"SELECT MIN(n) FROM names", "阿里"},
+        {"SELECT MAX(v) FROM names", "Zebra"},
+        {"SELECT CASE WHEN N'北京' < N'中国' THEN 1 ELSE 0 END", "1"},
+        {"SELECT COUNT(*) FROM names WHERE n > N'北京'", "5"},
+        {"SELECT COUNT(*) FROM names WHERE v = 'ZEBRA  '", "1"},
+    });
+}
+
 TEST_F(TsqlSemantics, UserFunctionCallsReachTheNativeFunction) {
     EXPECT_EQ(db_.Value(QStringLiteral("SELECT dbo.KELVO_Fn_GetPy(N'北京甲')")).toString(),
               QStringLiteral("BJJ"));
@@ -275,14 +394,8 @@ TEST_F(TsqlSemantics, IdentityColumnsNumberFromTheirSeed) {
     EXPECT_EQ(db_.Value(QStringLiteral("SELECT SCOPE_IDENTITY()")).toInt(), 101);
 }
 
-struct Failure {
-    const char* tsql;
-    int number;
-    const char* message;
-};
-
 TEST_F(TsqlSemantics, RuntimeErrorsCarrySqlServerNumbers) {
-    const Failure failures[] = {
+    ExpectFailures({
         {"SELECT 'x' + 1", 245,
          "Conversion failed when converting the varchar value 'x' to data type int."},
         {"SELECT 1 + cDigits FROM t WHERE id = 2", 245,
@@ -310,18 +423,43 @@ TEST_F(TsqlSemantics, RuntimeErrorsCarrySqlServerNumbers) {
         {"SELECT 'a' - 'b'", 8117, "Operand data type varchar is invalid for subtract operator."},
         {"SELECT 1 WHERE 'a' LIKE 'a' ESCAPE 'xy'", 506,
          "The invalid escape character \"xy\" was specified in a LIKE predicate."},
-    };
-    for (const Failure& failure : failures) {
-        try {
-            db_.Run(QString::fromUtf8(failure.tsql));
-            ADD_FAILURE() << failure.tsql << " did not fail";
-        } catch (const TsqlError& error) {
-            EXPECT_EQ(error.Number(), failure.number) << failure.tsql;
-            EXPECT_EQ(error.Message(), QString::fromUtf8(failure.message)) << failure.tsql;
-        }
-    }
+    });
     // A failed insert leaves nothing behind.
     EXPECT_EQ(db_.Value(QStringLiteral("SELECT COUNT(*) FROM t")).toInt(), 3);
+}
+
+// The data grids sort on the client with QCollator for zh_CN, case-insensitive; the engine must
+// order texts the same way, its quick path for ASCII included.
+TEST(TextOrder, AgreesWithTheGridsCollator) {
+    QCollator collator(QLocale(QLocale::Chinese, QLocale::China));
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    const QString alphabet = QString::fromUtf8("aAbB zZ09_-.,:;!?'\"()[]{}@*/\\&#%`^+<=>|~$\t"
+                                               "北京中国长城重庆阿里éÉｅ");
+    QRandomGenerator random(7);
+    auto text = [&] {
+        QString value;
+        const int length = static_cast<int>(random.bounded(6));
+        for (int i = 0; i < length; ++i)
+            value += alphabet[static_cast<qsizetype>(random.bounded(alphabet.size()))];
+        return value;
+    };
+    auto sign = [](int order) {
+        return (order > 0) - (order < 0);
+    };
+    for (int i = 0; i < 20000; ++i) {
+        QString a = text();
+        QString b = random.bounded(4) == 0 ? a + text() : text();
+        while (a.endsWith(QLatin1Char(' ')))
+            a.chop(1); // the engine ignores trailing blanks, the grid does not
+        while (b.endsWith(QLatin1Char(' ')))
+            b.chop(1);
+        const QByteArray x = a.toUtf8();
+        const QByteArray y = b.toUtf8();
+        ASSERT_EQ(sign(tsql::CompareText(std::string_view(x.constData(), x.size()),
+                                         std::string_view(y.constData(), y.size()))),
+                  sign(collator.compare(a, b)))
+            << a.toStdString() << " vs " << b.toStdString();
+    }
 }
 
 TEST(ServerClock, SetServerNowStopsAndRestoresTheClock) {

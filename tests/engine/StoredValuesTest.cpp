@@ -1,0 +1,159 @@
+#include "EngineFixture.h"
+
+#include <QSqlQuery>
+
+using namespace kelvo::engine;
+
+// What a column keeps, as SQL Server keeps it: no text longer than its column, char(n) padded,
+// one NULL per unique key, identity values never handed out twice.
+class StoredValuesTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        session_ = Connect();
+        Run(*session_, QStringLiteral("CREATE TABLE t (id int NOT NULL, code varchar(5) NULL, "
+                                      "name nvarchar(3) NULL, pad char(4) NULL)"));
+    }
+
+    QVariant Scalar(const QString& query) {
+        const auto results = Run(*session_, query);
+        return results.empty() || results.back().rows.empty() ? QVariant()
+                                                              : results.back().rows[0][0];
+    }
+
+    std::unique_ptr<Session> session_;
+};
+
+TEST_F(StoredValuesTest, TooLongATextFailsTheStatementAndWritesNothing) {
+    struct Case {
+        const char* batch;
+        QVariantList parameters;
+    };
+    const Case cases[] = {
+        {"INSERT INTO t (id, code) VALUES (1, 'abcdef')", {}},
+        // varchar counts bytes of the Chinese code page: three characters are six bytes.
+        {"INSERT INTO t (id, code) VALUES (1, '中文字')", {}},
+        {"INSERT INTO t (id, name) VALUES (1, N'中文字四')", {}},
+        {"INSERT INTO t (id, code) VALUES (1, 'ab'), (2, 'abcdef')", {}},
+        {"INSERT INTO t (id, code) VALUES (?, ?)", {1, QStringLiteral("abcdef")}},
+        {"INSERT INTO t (id, code) SELECT 1, 'abcdef'", {}},
+        {"INSERT INTO t (id, code) VALUES (1, 123456)", {}},
+    };
+    for (const Case& c : cases) {
+        try {
+            session_->Execute(QString::fromUtf8(c.batch), c.parameters);
+            ADD_FAILURE() << "stored: " << c.batch;
+        } catch (const TsqlError& error) {
+            EXPECT_EQ(error.Number(), 8152) << c.batch;
+            EXPECT_EQ(error.Message(), QStringLiteral("String or binary data would be truncated."))
+                << c.batch;
+        }
+        EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM t")).toInt(), 0) << c.batch;
+    }
+
+    Run(*session_,
+        QString::fromUtf8("INSERT INTO t (id, code, name) VALUES (1, '中文', N'中文字')"));
+    EXPECT_EQ(ErrorOf(*session_, QStringLiteral("UPDATE t SET code = code + 'xy' WHERE id = 1")),
+              8152);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT code FROM t WHERE id = 1")).toString(),
+              QString::fromUtf8("中文"));
+    // Blanks past the end go silently, as on SQL Server.
+    Run(*session_, QStringLiteral("UPDATE t SET code = 'abcde   ' WHERE id = 1"));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT code + '|' FROM t WHERE id = 1")).toString(),
+              QStringLiteral("abcde|"));
+}
+
+TEST_F(StoredValuesTest, CharColumnsArePaddedToTheirLength) {
+    Run(*session_,
+        QStringLiteral("INSERT INTO t (id, pad) VALUES (1, 'ab')\r\n"
+                       "INSERT INTO t (id, pad) VALUES (?, ?)"),
+        {2, QString::fromUtf8("中")});
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT pad + '|' FROM t WHERE id = 1")).toString(),
+              QStringLiteral("ab  |"));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT pad + '|' FROM t WHERE id = 2")).toString(),
+              QString::fromUtf8("中  |"));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT DATALENGTH(pad) FROM t WHERE id = 1")).toInt(), 4);
+    // Padding does not change what compares equal.
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM t WHERE pad = 'ab'")).toInt(), 1);
+}
+
+TEST_F(StoredValuesTest, AUniqueKeyAllowsOneNull) {
+    Run(*session_, QStringLiteral("CREATE TABLE u (id int NOT NULL, code varchar(10) NULL "
+                                  "CONSTRAINT UQ_u_code UNIQUE)\r\n"
+                                  "CREATE TABLE pair (a int NULL, b varchar(5) NULL, "
+                                  "CONSTRAINT UQ_pair UNIQUE (a, b))\r\n"
+                                  "CREATE UNIQUE INDEX IX_t_code ON t (code)"));
+    struct Case {
+        const char* statement;
+        int number; // 0: accepted
+    };
+    const Case cases[] = {
+        {"INSERT INTO u (id, code) VALUES (1, NULL)", 0},
+        {"INSERT INTO u (id, code) VALUES (2, NULL)", 2627},
+        {"INSERT INTO u (id, code) VALUES (2, 'x')", 0},
+        // In a key of several columns a NULL is one more value.
+        {"INSERT INTO pair (a, b) VALUES (1, NULL)", 0},
+        {"INSERT INTO pair (a, b) VALUES (1, NULL)", 2627},
+        {"INSERT INTO pair (a, b) VALUES (2, NULL)", 0},
+        {"INSERT INTO pair (a, b) VALUES (NULL, NULL)", 0},
+        {"INSERT INTO pair (a, b) VALUES (NULL, NULL)", 2627},
+        {"INSERT INTO pair (a, b) VALUES (1, 'B')", 0},
+        {"INSERT INTO pair (a, b) VALUES (1, 'b')", 2627},
+        // A unique index keeps to the same rule.
+        {"INSERT INTO t (id, code) VALUES (1, NULL)", 0},
+        {"INSERT INTO t (id, code) VALUES (2, NULL)", 2601},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ErrorOf(*session_, QString::fromUtf8(c.statement)), c.number) << c.statement;
+    try {
+        session_->Execute(QStringLiteral("INSERT INTO u (id, code) VALUES (9, NULL)"));
+        ADD_FAILURE() << "a second NULL";
+    } catch (const TsqlError& error) {
+        EXPECT_EQ(error.Message(), QStringLiteral("Violation of UNIQUE KEY constraint 'UQ_u_code'. "
+                                                  "Cannot insert duplicate key in object 'u'."));
+    }
+}
+
+TEST_F(StoredValuesTest, AnIdentityTakenByARolledBackInsertIsNotHandedOutAgain) {
+    Run(*session_,
+        QStringLiteral("CREATE TABLE i (AutoId int IDENTITY(1,1) NOT NULL, v int NULL)\r\n"
+                       "INSERT INTO i (v) VALUES (1)"));
+    Run(*session_, QStringLiteral("BEGIN TRAN\r\nINSERT INTO i (v) VALUES (2)\r\n"
+                                  "INSERT INTO i (v) VALUES (3)\r\nROLLBACK"));
+    Run(*session_, QStringLiteral("INSERT INTO i (v) VALUES (4)"));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT AutoId FROM i WHERE v = 4")).toInt(), 4);
+
+    // Through the Qt driver's transactions, and when a connection closes inside one.
+    QSqlDatabase db = OpenQt();
+    ASSERT_TRUE(db.transaction());
+    QSqlQuery(db).exec(QStringLiteral("INSERT INTO i (v) VALUES (5)"));
+    ASSERT_TRUE(db.rollback());
+    {
+        auto closing = Connect();
+        closing->BeginTransaction();
+        closing->Execute(QStringLiteral("INSERT INTO i (v) VALUES (6)"));
+    }
+    Run(*session_, QStringLiteral("INSERT INTO i (v) VALUES (7)"));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT AutoId FROM i WHERE v = 7")).toInt(), 7);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM i")).toInt(), 3);
+}
+
+TEST_F(StoredValuesTest, TheRulesHoldThroughTheQtDriver) {
+    QSqlDatabase db = OpenQt();
+    QSqlQuery insert(db);
+    ASSERT_TRUE(insert.prepare(QStringLiteral("INSERT INTO t (id, code) VALUES (:id, :code)")));
+    insert.bindValue(QStringLiteral(":id"), 1);
+    insert.bindValue(QStringLiteral(":code"), QStringLiteral("abcdef"));
+    EXPECT_FALSE(insert.exec());
+    EXPECT_EQ(insert.lastError().nativeErrorCode(), QStringLiteral("8152"));
+
+    QSqlQuery typed(db);
+    ASSERT_TRUE(typed.exec(QStringLiteral("SELECT ISNULL(CAST(NULL AS datetime), '2005-01-01'), "
+                                          "COALESCE(NULL, '5', 1), DATALENGTH(N'ab')")));
+    ASSERT_TRUE(typed.next());
+    EXPECT_EQ(typed.value(0).toDateTime(), QDateTime(QDate(2005, 1, 1), QTime(0, 0)));
+    EXPECT_EQ(typed.value(1).metaType().id(), QMetaType::Int);
+    EXPECT_EQ(typed.value(1).toInt(), 5);
+    EXPECT_EQ(typed.value(2).toInt(), 4);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM t")).toInt(), 0);
+}

@@ -175,6 +175,7 @@ void Session::Use(const DatabaseEntry& entry) {
     RefreshTextOrder(handle.get());
     AbandonCursors();
     ClearStatementCache();
+    catalog_.reset();
     handle_ = std::move(handle);
     catalog_ = std::make_unique<tsql::SqliteCatalog>(handle_.get());
     current_ = entry;

@@ -27,14 +27,19 @@ struct CatalogQuery {
     sqlite3_stmt* stmt = nullptr;
 };
 
-qint64 SchemaVersion(sqlite3* db, const char* pragma) {
-    sqlite3_stmt* stmt = nullptr;
+qint64 SchemaVersion(sqlite3_stmt* pragma) {
     qint64 version = -1;
-    if (sqlite3_prepare_v2(db, pragma, -1, &stmt, nullptr) == SQLITE_OK &&
-        sqlite3_step(stmt) == SQLITE_ROW)
-        version = sqlite3_column_int64(stmt, 0);
-    sqlite3_finalize(stmt);
+    if (pragma != nullptr && sqlite3_step(pragma) == SQLITE_ROW)
+        version = sqlite3_column_int64(pragma, 0);
+    sqlite3_reset(pragma);
     return version;
+}
+
+sqlite3_stmt* Prepare(sqlite3* db, const char* sql) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK)
+        return nullptr;
+    return stmt;
 }
 
 } // namespace
@@ -47,13 +52,18 @@ const ColumnDefinition* TableDefinition::Column(const QString& column) const {
     return nullptr;
 }
 
-SqliteCatalog::SqliteCatalog(sqlite3* db) : db_(db) {}
+SqliteCatalog::SqliteCatalog(sqlite3* db)
+    : db_(db), mainPragma_(Prepare(db, "PRAGMA main.schema_version")),
+      tempPragma_(Prepare(db, "PRAGMA temp.schema_version")) {}
 
-SqliteCatalog::~SqliteCatalog() = default;
+SqliteCatalog::~SqliteCatalog() {
+    sqlite3_finalize(mainPragma_);
+    sqlite3_finalize(tempPragma_);
+}
 
 void SqliteCatalog::Refresh() {
-    const qint64 main = SchemaVersion(db_, "PRAGMA main.schema_version");
-    const qint64 temp = SchemaVersion(db_, "PRAGMA temp.schema_version");
+    const qint64 main = SchemaVersion(mainPragma_);
+    const qint64 temp = SchemaVersion(tempPragma_);
     if (main != mainVersion_ || temp != tempVersion_) {
         tables_.clear();
         mainVersion_ = main;

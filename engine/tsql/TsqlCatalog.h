@@ -58,6 +58,8 @@ public:
 
 private:
     sqlite3* db_;
+    sqlite3_stmt* mainPragma_;
+    sqlite3_stmt* tempPragma_;
     qint64 mainVersion_ = -1;
     qint64 tempVersion_ = -1;
     mutable QHash<QString, std::shared_ptr<const TableDefinition>> tables_; // null: no table

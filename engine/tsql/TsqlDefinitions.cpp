@@ -1,5 +1,6 @@
 #include "engine/tsql/TsqlDefinitions.h"
 
+#include "engine/tsql/TsqlCasting.h"
 #include "engine/tsql/TsqlExpressions.h"
 
 namespace kelvo::engine::tsql {
@@ -228,7 +229,7 @@ void EmitCreateTable(const CreateTableStmt& table, TranslatedStatement& out) {
                 text += QLatin1String(" NOT NULL");
             if (column.defaultValue) {
                 const Sql value =
-                    expressions.Store(expressions.Emit(*column.defaultValue), TypeOf(column.type));
+                    Store(expressions.Emit(*column.defaultValue), TypeOf(column.type));
                 if (!value.constant)
                     throw Error(128,
                                 QStringLiteral("The name \"%1\" is not permitted in this "

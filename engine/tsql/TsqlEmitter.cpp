@@ -1,5 +1,6 @@
 #include "engine/tsql/TsqlEmitter.h"
 
+#include "engine/tsql/TsqlCasting.h"
 #include "engine/tsql/TsqlDateTime.h"
 #include "engine/tsql/TsqlDefinitions.h"
 #include "engine/tsql/TsqlExpressions.h"
@@ -577,7 +578,7 @@ private:
         }
         auto store = [&](const Sql& value, size_t index) {
             const ColumnDefinition* target = index < targets.size() ? targets[index] : nullptr;
-            return target != nullptr ? expressions_.Store(value, target->type) : value;
+            return target != nullptr ? Store(value, target->type) : value;
         };
         QStringList quoted;
         for (const QString& name : names)
@@ -630,7 +631,7 @@ private:
                 const ColumnDefinition* column =
                     table != nullptr ? table->Column(assignment.column) : nullptr;
                 if (column != nullptr)
-                    value = expressions_.Store(value, column->type);
+                    value = Store(value, column->type);
                 assignments << QuoteName(assignment.column) + QLatin1String(" = ") + value.text;
             }
             QString sql = QLatin1String("UPDATE ") + TableName(update.table) +

@@ -50,15 +50,6 @@ public:
 
     Sql Emit(const Expr& e);
 
-    // CAST and CONVERT: the value as the type; style -1 when not given.
-    Sql Convert(const Sql& value, const SqlType& type, int style);
-    // The conversion SQL Server makes by itself when a value meets a type of higher precedence:
-    // a text becomes a number or a date (failing with 245 or 241 when it is none).
-    Sql Implicit(const Sql& value, const SqlType& to);
-    // The value as a column of the type stores it: a text longer than the column fails with 8152,
-    // char(n) is padded to n, other types convert as on SQL Server.
-    Sql Store(const Sql& value, const SqlType& column);
-
     // A select item or sort key: a character expression compares in the text collation.
     static QString WithCollation(const Sql& sql);
 

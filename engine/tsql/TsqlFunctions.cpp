@@ -1,3 +1,4 @@
+#include "engine/tsql/TsqlCasting.h"
 #include "engine/tsql/TsqlDateTime.h"
 #include "engine/tsql/TsqlExpressions.h"
 #include "engine/tsql/TsqlTranslator.h"
@@ -137,7 +138,7 @@ private:
     Sql DateArgument(size_t index) {
         Sql& arg = args_[index];
         if (arg.type.IsText())
-            arg = emitter_.Convert(arg, SqlType::Of(TypeKind::DateTime), -1);
+            arg = Convert(arg, SqlType::Of(TypeKind::DateTime), -1);
         return arg;
     }
     Sql Aggregate(const char* function, std::optional<SqlType> type);
@@ -181,7 +182,7 @@ Sql FunctionEmitter::IsNull() {
                                         : other.length <= type.length)));
     if (type.IsKnown() && other.kind != TypeKind::Null && !fits &&
         !(type.kind == other.kind && !type.IsText()))
-        replacement = emitter_.Convert(replacement, type, -1);
+        replacement = Convert(replacement, type, -1);
     return {QLatin1String("ifnull(") + args_[0].text + QLatin1String(", ") + replacement.text +
                 QLatin1Char(')'),
             type, false, AllConstant()};
@@ -199,7 +200,7 @@ Sql FunctionEmitter::Coalesce() {
         type = Higher(type, arg.type);
     for (Sql& arg : args_) {
         if (!SameFamily(arg.type, type))
-            arg = emitter_.Implicit(arg, type);
+            arg = Implicit(arg, type);
     }
     return Call("coalesce", type);
 }
@@ -268,7 +269,7 @@ Sql FunctionEmitter::Emit() {
         if (!SameFamily(args_[0].type, args_[1].type)) {
             const SqlType target = Higher(args_[0].type, args_[1].type);
             for (Sql& arg : args_)
-                arg = emitter_.Implicit(arg, target);
+                arg = Implicit(arg, target);
         }
         return Call("nullif", args_[0].type);
     }

@@ -169,7 +169,7 @@ TEST_F(BusOppDialogTest, ACreateAddsAnotherOpportunityAndTheCustomerShowsTwice) 
     EXPECT_EQ(recorder_.Texts(), QStringList{"保存成功"});
     EXPECT_TRUE(dialog->IsSaveOk);
     EXPECT_FALSE(dialog->isVisible());
-    EXPECT_EQ(Opportunity("202503008"), "商机客户||1234.5|2025.09|第二期|销售Q7|admin");
+    EXPECT_EQ(Opportunity("202503008"), "商机客户||1234.50|2025.09|第二期|销售Q7|admin");
     EXPECT_EQ(db_.Scalar("select convert(char(10), dEditDate, 120) from CRM_BusinessOpportunity "
                          "where cBusOppCode = '202503008'"),
               "2025-03-14");
@@ -185,7 +185,7 @@ TEST_F(BusOppDialogTest, SettingTheMemoKeepsStateAmountAndMonthAndClearsTheGrade
     dialog->redtBusOppMemo->setPlainText("年底上线，已确认预算");
     QTest::mouseClick(dialog->btnOk, Qt::LeftButton);
     EXPECT_TRUE(dialog->IsSaveOk);
-    EXPECT_EQ(Opportunity("202501007"), "目标客户||5000|2025.06|年底上线，已确认预算|服务|admin");
+    EXPECT_EQ(Opportunity("202501007"), "目标客户||5000.00|2025.06|年底上线，已确认预算|服务|admin");
 }
 
 TEST_F(BusOppDialogTest, DoubleClicksOnTheLabelsEmptyTheBoxes) {
@@ -239,7 +239,7 @@ TEST_F(BusOppDialogTest, AnAmountThatIsNoNumberCountsAsZeroAfterAMessage) {
     dialog->edtmForcastMoney->setText("abc");
     QTest::mouseClick(dialog->btnOk, Qt::LeftButton);
     EXPECT_EQ(recorder_.Texts(), (QStringList{"abc:无法转换为数字,默认设置为0", "保存成功"}));
-    EXPECT_EQ(Opportunity("202501007"), "商机客户||0|2025.06|年底上线|服务|admin");
+    EXPECT_EQ(Opportunity("202501007"), "商机客户||0.00|2025.06|年底上线|服务|admin");
 }
 
 TEST_F(BusOppDialogTest, CancelWritesNothing) {
@@ -292,7 +292,7 @@ TEST_F(BusOppDialogTest, ADealByKeysWithRealMessageBoxes) {
     SetMessageSink(&recorder_);
     EXPECT_EQ(boxes, (QStringList{"成交客户预测金额或者预测时间不能为空", "保存成功"}));
     EXPECT_TRUE(dialog->IsSaveOk);
-    EXPECT_EQ(Opportunity("202501007"), "成交客户||12000|2025.04|年底上线|服务|admin");
+    EXPECT_EQ(Opportunity("202501007"), "成交客户||12000.00|2025.04|年底上线|服务|admin");
 }
 
 } // namespace

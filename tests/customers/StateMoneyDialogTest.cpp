@@ -51,7 +51,7 @@ TEST_F(StateMoneyDialogTest, TheAmountAndMonthTypedAreStored) {
     EXPECT_TRUE(dialog.IsSaveOk);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.ForcastMoney, 1200.5);
-    EXPECT_EQ(Forecast(), "1200.5|2025.05");
+    EXPECT_EQ(Forecast(), "1200.50|2025.05");
     EXPECT_TRUE(recorder_.Texts().isEmpty());
 }
 
@@ -71,7 +71,7 @@ TEST_F(StateMoneyDialogTest, ADoubleClickOnTheMonthLabelEmptiesTheMonth) {
     EXPECT_EQ(dialog.edtcforcastmonth->text(), "");
     dialog.edtmforcastmoney->setText("50");
     QTest::mouseClick(dialog.btnOk, Qt::LeftButton);
-    EXPECT_EQ(Forecast(), "50|");
+    EXPECT_EQ(Forecast(), "50.00|");
 }
 
 TEST_F(StateMoneyDialogTest, RefusalsAndFailuresKeepTheDialogOpenAndUnconfirmed) {
@@ -99,7 +99,7 @@ TEST_F(StateMoneyDialogTest, RefusalsAndFailuresKeepTheDialogOpenAndUnconfirmed)
         EXPECT_TRUE(dialog.isVisible()) << c.why;
         EXPECT_FALSE(dialog.IsSaveOk) << c.why;
         if (!c.dropTable) {
-            EXPECT_EQ(Forecast(), "300|2024.12") << c.why;
+            EXPECT_EQ(Forecast(), "300.00|2024.12") << c.why;
         }
     }
 }
@@ -136,7 +136,7 @@ TEST_F(StateMoneyDialogTest, ByKeysWithRealMessageBoxes) {
     SetMessageSink(&recorder_);
     EXPECT_EQ(boxes, QStringList{"金额输入有误，请请重新输入"});
     EXPECT_TRUE(dialog->IsSaveOk);
-    EXPECT_EQ(Forecast(), "9|2025.03");
+    EXPECT_EQ(Forecast(), "9.00|2025.03");
 }
 
 } // namespace

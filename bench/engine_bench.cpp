@@ -15,6 +15,7 @@
 #include "engine/Instance.h"
 #include "engine/QKelvoDriver.h"
 #include "engine/Session.h"
+#include "engine/tsql/TsqlCatalog.h"
 #include "engine/tsql/TsqlTranslator.h"
 #include "tests/support/ListStatements.h"
 
@@ -123,7 +124,7 @@ const char* const kPlanTwin =
 
 const char* const kCustomerCodeTwin =
     "SELECT ?1 || substr(CAST(ifnull(max(substr(cCusCode, 7, 3)), 0) + 1 + 1000 AS TEXT), -3) "
-    "AS cCusCode FROM Bs_Customer WHERE cCusCode >= ?1 AND cCusCode < ?1 || ':'";
+    "AS cCusCode FROM Bs_Customer WHERE cCusCode >= ?1 AND cCusCode < ?1 || char(65535)";
 
 // A hand-run SQLite statement, prepared once: each Run binds its parameters and steps it to the
 // end, reading every column in its own storage class.
@@ -224,6 +225,9 @@ int main(int argc, char** argv) {
             std::printf("loaded in %.1f s\n", loadMs / 1000);
         }
         sqlite3* db = session->Handle();
+        // The translations the session makes: typed by the database's catalog.
+        kelvo::engine::tsql::SqliteCatalog catalog(db);
+        catalog.Refresh();
         kelvo::engine::RegisterQtDriver();
         QSqlDatabase qt = QSqlDatabase::addDatabase(
             QString::fromLatin1(kelvo::engine::kQtDriverName), QStringLiteral("bench"));
@@ -274,7 +278,7 @@ int main(int argc, char** argv) {
                     "engine ms", "emitted ms", "twin ms", "eng/twin", "emit/twin", "translate us",
                     "of stmt");
         for (const Case& c : cases) {
-            const auto translated = kelvo::engine::TranslateBatchCached(c.tsql);
+            const auto translated = kelvo::engine::TranslateBatchCached(c.tsql, &catalog);
             RawStatement emitted(db, translated->front().sqlite, {});
             RawStatement handWritten(db, c.twin, c.twinParameters);
             qint64 engineRows = 0;
@@ -294,11 +298,12 @@ int main(int argc, char** argv) {
                 twin.push_back(t);
             }
             constexpr int kLookups = 20000;
-            const double translateUs = TimeMs([&] {
-                                           for (int i = 0; i < kLookups; ++i)
-                                               kelvo::engine::TranslateBatchCached(c.tsql);
-                                       }) *
-                                       1000 / kLookups;
+            const double translateUs =
+                TimeMs([&] {
+                    for (int i = 0; i < kLookups; ++i)
+                        kelvo::engine::TranslateBatchCached(c.tsql, &catalog);
+                }) *
+                1000 / kLookups;
             const double engineMs = Median(engine);
             const double twinMs = Median(twin);
             std::printf(

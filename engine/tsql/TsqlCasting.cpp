@@ -3,6 +3,7 @@
 #include "engine/tsql/TsqlDateTime.h"
 #include "engine/tsql/TsqlText.h"
 
+#include <algorithm>
 #include <limits>
 #include <optional>
 
@@ -140,7 +141,9 @@ Sql Literal(const QString& text, const SqlType& type, const QVariant& value) {
 }
 
 Sql TextLiteral(const QString& text, const SqlType& type) {
-    return Literal(QuoteString(text), type, text);
+    Sql sql = Literal(QuoteString(text), type, text);
+    sql.ascii = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+    return sql;
 }
 
 SqlType TextType(const QString& text, bool unicode) {
@@ -149,7 +152,9 @@ SqlType TextType(const QString& text, bool unicode) {
 }
 
 // Text cut to a character type's length and padded when the type is fixed.
-Sql Convert(const Sql& value, const SqlType& type, int style) {
+namespace {
+
+Sql ConvertToText(const Sql& value, const SqlType& type, int style) {
     auto call = [&](const QString& text) {
         return Sql{text, type, false, value.constant};
     };
@@ -159,9 +164,7 @@ Sql Convert(const Sql& value, const SqlType& type, int style) {
         sql.column = false;
         return sql;
     };
-    if (value.type.kind == TypeKind::Null)
-        return Literal(QStringLiteral("NULL"), type, QVariant());
-    if (type.IsText()) {
+    {
         const int length = type.IsLarge() || type.length == kMaxLength ? -1 : type.length;
         SqlType result = type;
         result.length = length < 0 ? type.length : length;
@@ -204,6 +207,18 @@ Sql Convert(const Sql& value, const SqlType& type, int style) {
         sql.type = result;
         return sql;
     }
+}
+
+Sql ConvertToOther(const Sql& value, const SqlType& type, int style) {
+    auto call = [&](const QString& text) {
+        return Sql{text, type, false, value.constant};
+    };
+    auto retyped = [&]() {
+        Sql sql = value;
+        sql.type = type;
+        sql.column = false;
+        return sql;
+    };
     if (type.IsInteger()) {
         if (value.type.IsInteger() && type.kind != TypeKind::Bit &&
             IntegerRank(value.type.kind) <= IntegerRank(type.kind))
@@ -253,6 +268,18 @@ Sql Convert(const Sql& value, const SqlType& type, int style) {
                         .arg(small ? 1 : 0));
     }
     return retyped();
+}
+
+} // namespace
+
+Sql Convert(const Sql& value, const SqlType& type, int style) {
+    if (value.type.kind == TypeKind::Null)
+        return Literal(QStringLiteral("NULL"), type, QVariant());
+    if (!type.IsText())
+        return ConvertToOther(value, type, style);
+    Sql text = ConvertToText(value, type, style);
+    text.ascii = text.ascii || value.ascii || value.type.IsNumeric() || value.type.IsDate();
+    return text;
 }
 
 Sql Implicit(const Sql& value, const SqlType& to) {

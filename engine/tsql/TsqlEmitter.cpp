@@ -463,7 +463,8 @@ private:
     // CONVERT(char(n), c, style) of an ISO style, optionally over DATEADD(day, 0, c), renders
     // the leading characters of the stored form of c. For a value e that is no longer than that
     // rendering, "rendering >= e" implies "c >= e" and "rendering <= e" implies
-    // "c < e + U+10FFFF" in every text and datetime collation, so these weaker conditions can be
+    // "c < e + U+FFFF" in every text and datetime collation (U+FFFF sorts after everything in
+    // ICU's collations), so these weaker conditions can be
     // added to the derived query, where SQLite can answer them from an index on c.
     QStringList PushedDown(const Expr& where, const TableRef& from) {
         QStringList pushed;
@@ -494,7 +495,8 @@ private:
             if (base == nullptr)
                 continue;
             const Sql bound = EmitExpr(*value);
-            if (!bound.type.IsText() || bound.type.length < 0 || bound.type.length > rendered)
+            if (!bound.type.IsText() || !bound.ascii || bound.type.length < 0 ||
+                bound.type.length > rendered)
                 continue;
             QString target = QuoteName(base->parts.last());
             if (base->parts.size() > 1)
@@ -506,7 +508,7 @@ private:
                               QLatin1Char(')') + collate + QLatin1Char(')');
             if (op != QLatin1String(">") && op != QLatin1String(">="))
                 pushed << QLatin1Char('(') + target + QLatin1String(" < ((") + bound.text +
-                              QLatin1String(") || char(1114111))") + collate + QLatin1Char(')');
+                              QLatin1String(") || char(65535))") + collate + QLatin1Char(')');
         }
         return pushed;
     }

@@ -269,11 +269,11 @@ Sql ExpressionEmitter::EmitCompare(const Expr& e) {
 
 // SUBSTRING(col, 1, n) = <row-independent value> holds only for values of col that start with
 // that value, so the column's index can narrow the rows first. SUBSTRING accepts only character
-// data, and every text collation here orders a prefix before its extensions.
+// data, and the text collation orders an ASCII prefix before all its extensions.
 QString ExpressionEmitter::PrefixRange(const Expr& side, const Sql& value) {
     if (side.kind != ExprKind::Function || side.userFunction ||
         side.text != QLatin1String("SUBSTRING") || side.args.size() != 3 || !value.constant ||
-        !value.type.IsText())
+        !value.type.IsText() || !value.ascii)
         return QString();
     const Expr& column = *side.args[0];
     const Expr& start = *side.args[1];
@@ -285,7 +285,7 @@ QString ExpressionEmitter::PrefixRange(const Expr& side, const Sql& value) {
         return QString();
     return QLatin1Char('(') + name.text + QLatin1String(" >= ") + value.text +
            QLatin1String(" AND ") + name.text + QLatin1String(" < (") + value.text +
-           QLatin1String(" || char(1114111)))");
+           QLatin1String(" || char(65535)))");
 }
 
 Sql ExpressionEmitter::EmitArithmetic(const Expr& e) {
@@ -343,9 +343,12 @@ Sql ExpressionEmitter::EmitArithmetic(const Expr& e) {
                                 ? -1
                                 : std::min(limit, std::max(0, left.type.length) +
                                                       std::max(0, right.type.length));
-            return Sql{QLatin1Char('(') + left.text + QLatin1String(" || ") + right.text +
-                           QLatin1Char(')'),
-                       joined, false, constant};
+            Sql sql{QLatin1Char('(') + left.text + QLatin1String(" || ") + right.text +
+                        QLatin1Char(')'),
+                    joined, false, constant};
+            sql.ascii = (left.ascii || left.type.kind == TypeKind::Null) &&
+                        (right.ascii || right.type.kind == TypeKind::Null);
+            return sql;
         }
         if (left.type.IsDate() && right.type.IsNumeric())
             return Sql{QLatin1String("tsql_dateadd('day', ") + right.text + QLatin1String(", ") +

@@ -24,6 +24,9 @@ struct Sql {
     bool column = false;  // a plain column reference (it carries its column's collation)
     bool constant = true; // the same for every row, binds no parameter
     bool literal = false; // a literal whose value is `value`
+    // A text that holds ASCII characters only, whatever the row: in ICU's collations such a
+    // prefix orders before all its extensions (no contraction begins in it).
+    bool ascii = false;
     QVariant value;
 };
 

@@ -124,6 +124,11 @@ private:
     Sql Text(const QString& text, const SqlType& type) const {
         return {text, type, false, AllConstant()};
     }
+    // A string function of its first argument: ASCII in, ASCII out.
+    Sql OfFirst(Sql sql) const {
+        sql.ascii = args_[0].ascii;
+        return sql;
+    }
     // Character functions accept character data (and, converted, numbers); a date fails as on
     // SQL Server with 8116 for SUBSTRING.
     void RequireCharacterArgument(const char* function) const {
@@ -282,8 +287,8 @@ Sql FunctionEmitter::Emit() {
         const SqlType type = StringResult(args_[0].type, length.value_or(-1));
         // SQLite's substr counts characters from 1 as SUBSTRING does, for positive positions.
         if (args_[0].type.IsText() && start && *start >= 1 && length)
-            return Call("substr", type);
-        return Call("tsql_substring", type);
+            return OfFirst(Call("substr", type));
+        return OfFirst(Call("tsql_substring", type));
     }
     if (name == QLatin1String("LEFT") || name == QLatin1String("RIGHT")) {
         RequireArguments(e_, 2, 2);
@@ -292,10 +297,11 @@ Sql FunctionEmitter::Emit() {
         const std::optional<int> count = Count(*e_.args[1]);
         const SqlType type = StringResult(args_[0].type, count.value_or(-1));
         if (args_[0].type.IsText() && count && *count > 0)
-            return Text(left ? QStringLiteral("substr(%1, 1, %2)").arg(args_[0].text).arg(*count)
-                             : QStringLiteral("substr(%1, -%2)").arg(args_[0].text).arg(*count),
-                        type);
-        return Call(left ? "tsql_left" : "tsql_right", type);
+            return OfFirst(
+                Text(left ? QStringLiteral("substr(%1, 1, %2)").arg(args_[0].text).arg(*count)
+                          : QStringLiteral("substr(%1, -%2)").arg(args_[0].text).arg(*count),
+                     type));
+        return OfFirst(Call(left ? "tsql_left" : "tsql_right", type));
     }
     if (name == QLatin1String("LEN")) {
         RequireArguments(e_, 1, 1);
@@ -331,15 +337,15 @@ Sql FunctionEmitter::Emit() {
     if (name == QLatin1String("LTRIM") || name == QLatin1String("RTRIM")) {
         RequireArguments(e_, 1, 1);
         EmitArgs();
-        return Text(QLatin1String(name == QLatin1String("LTRIM") ? "ltrim(" : "rtrim(") +
-                        args_[0].text + QLatin1String(", ' ')"),
-                    StringResult(args_[0].type));
+        return OfFirst(Text(QLatin1String(name == QLatin1String("LTRIM") ? "ltrim(" : "rtrim(") +
+                                args_[0].text + QLatin1String(", ' ')"),
+                            StringResult(args_[0].type)));
     }
     if (name == QLatin1String("UPPER") || name == QLatin1String("LOWER")) {
         RequireArguments(e_, 1, 1);
         EmitArgs();
-        return Call(name == QLatin1String("UPPER") ? "tsql_upper" : "tsql_lower",
-                    StringResult(args_[0].type));
+        return OfFirst(Call(name == QLatin1String("UPPER") ? "tsql_upper" : "tsql_lower",
+                            StringResult(args_[0].type)));
     }
     if (name == QLatin1String("REPLACE")) {
         RequireArguments(e_, 3, 3);

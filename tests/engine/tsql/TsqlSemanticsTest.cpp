@@ -355,6 +355,8 @@ TEST_F(TsqlSemantics, ChineseTextSortsByPinyin) {
         {"SELECT CASE WHEN N'北京' < N'中国' THEN 1 ELSE 0 END", "1"},
         {"SELECT COUNT(*) FROM names WHERE n > N'北京'", "5"},
         {"SELECT COUNT(*) FROM names WHERE v = 'ZEBRA  '", "1"},
+        // 重庆 sorts as chong, 重 alone as zhong: a prefix need not sort before its extensions.
+        {"SELECT COUNT(*) FROM names WHERE SUBSTRING(n, 1, 1) = N'重'", "1"},
     });
 }
 

@@ -8,7 +8,8 @@
 //   twin     a hand-written SQLite query returning the same rows, run the same raw way
 // and reports medians, the ratios to the twin, and what a cached translation costs.
 //
-//   engine_bench [--runs N] [--keep DIR]
+//   engine_bench [--runs N] [--keep DIR] [--only NAME]   (--only: the statements whose name
+//   contains NAME)
 
 #include "bench/BenchDataSet.h"
 #include "bench/BenchTiming.h"
@@ -191,12 +192,15 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     int runs = 11;
     QString keep;
+    QString only;
     const QStringList args = QCoreApplication::arguments();
     for (qsizetype i = 1; i + 1 < args.size(); ++i) {
         if (args[i] == u"--runs")
             runs = std::max(1, args[++i].toInt());
         else if (args[i] == u"--keep")
             keep = args[++i];
+        else if (args[i] == u"--only")
+            only = args[++i];
     }
     QTemporaryDir temporary;
     const QString directory =
@@ -278,6 +282,8 @@ int main(int argc, char** argv) {
                     "engine ms", "emitted ms", "twin ms", "eng/twin", "emit/twin", "translate us",
                     "of stmt");
         for (const Case& c : cases) {
+            if (!QString::fromLatin1(c.name).contains(only))
+                continue;
             const auto translated = kelvo::engine::TranslateBatchCached(c.tsql, &catalog);
             RawStatement emitted(db, translated->front().sqlite, {});
             RawStatement handWritten(db, c.twin, c.twinParameters);

@@ -7,7 +7,9 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
 #include <limits>
+#include <string>
 
 namespace kelvo::engine {
 namespace {
@@ -110,59 +112,37 @@ QVariant ParseStoredDate(const char* text, int size) {
     return QDateTime(date, time, Qt::OffsetFromUTC, LocalOffset(date, hour));
 }
 
-QVariant ReadValue(sqlite3_stmt* stmt, int column, ValueKind kind, const QVariant& null) {
-    const int storage = sqlite3_column_type(stmt, column);
-    if (storage == SQLITE_NULL)
-        return null;
-    auto text = [&] {
-        const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
-        return QString::fromUtf8(bytes, sqlite3_column_bytes(stmt, column));
-    };
-    switch (kind) {
-    case ValueKind::Text:
-        return text();
-    case ValueKind::Int:
-    case ValueKind::LongLong:
-        if (storage == SQLITE_INTEGER) {
-            const qint64 value = sqlite3_column_int64(stmt, column);
-            if (kind == ValueKind::Int && value >= std::numeric_limits<int>::min() &&
-                value <= std::numeric_limits<int>::max())
-                return static_cast<int>(value);
-            return value;
-        }
-        if (storage == SQLITE_FLOAT)
-            return sqlite3_column_double(stmt, column);
-        return text();
-    case ValueKind::Double:
-        if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT)
-            return sqlite3_column_double(stmt, column);
-        return text();
-    case ValueKind::DateTime:
-        if (storage == SQLITE_TEXT) {
-            const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
-            QVariant date = ParseStoredDate(bytes, sqlite3_column_bytes(stmt, column));
-            return date.isValid() ? date : text();
-        }
-        break;
-    case ValueKind::Blob:
-    case ValueKind::Unknown:
-        break;
+// A text value of a column of this kind.
+QVariant TextValue(const char* bytes, int size, ValueKind kind) {
+    if (kind == ValueKind::DateTime) {
+        QVariant date = ParseStoredDate(bytes, size);
+        if (date.isValid())
+            return date;
     }
+    return QString::fromUtf8(bytes, size);
+}
+
+// A value of any other storage class.
+QVariant OtherValue(sqlite3_stmt* stmt, int column, int storage, ValueKind kind) {
+    if (kind == ValueKind::Text)
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)),
+                                 sqlite3_column_bytes(stmt, column));
     switch (storage) {
     case SQLITE_INTEGER: {
-        // SQL Server's int where the value fits (counts, lengths), bigint beyond.
         const qint64 value = sqlite3_column_int64(stmt, column);
-        if (value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max())
+        if (kind == ValueKind::Double)
+            return static_cast<double>(value);
+        // SQL Server's int where the value fits (counts, lengths), bigint beyond.
+        if (kind != ValueKind::LongLong && value >= std::numeric_limits<int>::min() &&
+            value <= std::numeric_limits<int>::max())
             return static_cast<int>(value);
         return value;
     }
     case SQLITE_FLOAT:
         return sqlite3_column_double(stmt, column);
-    case SQLITE_BLOB:
+    default:
         return QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, column)),
                           sqlite3_column_bytes(stmt, column));
-    default:
-        return text();
     }
 }
 
@@ -196,6 +176,8 @@ RowReader::RowReader(sqlite3_stmt* stmt, const TranslatedStatement& statement) {
     const int count = sqlite3_column_count(stmt);
     const bool typed = statement.columnTypes.size() == count;
     kinds_.resize(static_cast<size_t>(count));
+    previous_.resize(static_cast<size_t>(count));
+    columns_.reserve(count);
     nulls_.resize(static_cast<size_t>(count));
     for (int c = 0; c < count; ++c) {
         ValueKind kind = typed ? statement.columnTypes[c] : ValueKind::Unknown;
@@ -210,11 +192,42 @@ RowReader::RowReader(sqlite3_stmt* stmt, const TranslatedStatement& statement) {
     }
 }
 
-void RowReader::Read(sqlite3_stmt* stmt, QVariantList& row) const {
-    row.clear();
-    row.reserve(columns_.size());
-    for (size_t c = 0; c < kinds_.size(); ++c)
-        row.append(ReadValue(stmt, static_cast<int>(c), kinds_[c], nulls_[c]));
+void RowReader::Read(sqlite3_stmt* stmt, QVariantList& row) {
+    if (row.size() != columns_.size()) {
+        row.clear();
+        row.resize(columns_.size());
+        for (Previous& previous : previous_)
+            previous.valid = false;
+    }
+    QVariant* values = row.data();
+    for (size_t c = 0; c < kinds_.size(); ++c) {
+        const int column = static_cast<int>(c);
+        Previous& previous = previous_[c];
+        const int storage = sqlite3_column_type(stmt, column);
+        if (storage != SQLITE_TEXT) {
+            values[c] =
+                storage == SQLITE_NULL ? nulls_[c] : OtherValue(stmt, column, storage, kinds_[c]);
+            previous.valid = false;
+            continue;
+        }
+        const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+        const int size = sqlite3_column_bytes(stmt, column);
+        // Lists are sorted, so a column often repeats the value of the row before, which the row
+        // still holds: it is kept instead of decoded again. A column that seldom repeats stops
+        // looking.
+        if (previous.valid && previous.bytes.size() == static_cast<size_t>(size) &&
+            std::memcmp(previous.bytes.data(), bytes, static_cast<size_t>(size)) == 0) {
+            ++previous.repeats;
+            continue;
+        }
+        values[c] = TextValue(bytes, size, kinds_[c]);
+        if (previous.enabled) {
+            previous.bytes.assign(bytes, static_cast<size_t>(size));
+            previous.valid = true;
+            if (++previous.changes == 32 && previous.repeats < 8)
+                previous.enabled = false;
+        }
+    }
 }
 
 void RowReader::TypeFromValues(const std::vector<QVariantList>& rows) {

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <string>
 #include <vector>
 
 struct sqlite3_stmt;
@@ -28,15 +29,26 @@ class RowReader {
 public:
     RowReader(sqlite3_stmt* stmt, const TranslatedStatement& statement);
 
-    // The current row of stmt.
-    void Read(sqlite3_stmt* stmt, QVariantList& row) const;
+    // The current row of stmt, into row. The row holds the values of the last row this reader
+    // read (or is empty): a column that repeats the last value keeps it.
+    void Read(sqlite3_stmt* stmt, QVariantList& row);
     const QList<ResultColumn>& Columns() const { return columns_; }
     // A column whose type neither the translator nor a declaration gives takes the type of its
     // values: one type when they share it, bigint when ints and bigints mix, text otherwise.
     void TypeFromValues(const std::vector<QVariantList>& rows);
 
 private:
+    // A column's last text, when the row still holds the value read from it.
+    struct Previous {
+        std::string bytes;
+        bool valid = false;
+        bool enabled = true;
+        int repeats = 0;
+        int changes = 0;
+    };
+
     std::vector<ValueKind> kinds_;
+    std::vector<Previous> previous_;
     std::vector<QVariant> nulls_;
     QList<ResultColumn> columns_;
 };

@@ -35,12 +35,15 @@ QString BareName(const QString& name) {
 } // namespace
 
 struct Cursor::State {
-    State(sqlite3_stmt* stmt, const TranslatedStatement& statement)
-        : reader(stmt, statement), statement(statement) {}
+    State(sqlite3_stmt* stmt, std::shared_ptr<const std::vector<TranslatedStatement>> batch,
+          const TranslatedStatement& statement)
+        : reader(stmt, statement), translation(std::move(batch)), statement(statement) {}
 
     RowReader reader;
-    TranslatedStatement statement; // for errors
-    Session* session = nullptr;    // null once the session let go of the cursor
+    // The batch's translation, kept while the cursor may report an error about its statement.
+    std::shared_ptr<const std::vector<TranslatedStatement>> translation;
+    const TranslatedStatement& statement;
+    Session* session = nullptr; // null once the session let go of the cursor
     Session::Prepared prepared;
     QVariantList row;
     bool pending = false; // the first row, read when the cursor opened
@@ -183,13 +186,18 @@ void Session::Use(const DatabaseEntry& entry) {
 }
 
 void Session::ClearStatementCache() {
-    for (sqlite3_stmt* stmt : std::as_const(statements_))
-        sqlite3_finalize(stmt);
+    for (const CachedStatement& cached : std::as_const(statements_))
+        sqlite3_finalize(cached.stmt);
     statements_.clear();
 }
 
+sqlite3_stmt* Session::Cached(const QString& sqlite) const {
+    const auto it = statements_.constFind(sqlite.constData());
+    return it != statements_.constEnd() && it->sql.size() == sqlite.size() ? it->stmt : nullptr;
+}
+
 sqlite3_stmt* Session::Prepare(const QString& sqlite, const TranslatedStatement& statement) {
-    if (sqlite3_stmt* cached = statements_.value(sqlite))
+    if (sqlite3_stmt* cached = Cached(sqlite))
         return cached;
     if (statements_.size() >= kStatementCacheLimit)
         ClearStatementCache();
@@ -200,7 +208,7 @@ sqlite3_stmt* Session::Prepare(const QString& sqlite, const TranslatedStatement&
                            SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
     if (rc != SQLITE_OK)
         throw SqliteError(handle_.get(), rc, &statement);
-    statements_.insert(sqlite, stmt);
+    statements_.insert(sqlite.constData(), {sqlite, stmt});
     return stmt;
 }
 
@@ -230,14 +238,16 @@ std::shared_ptr<Cursor> Session::Run(const QString& batch, const QVariantList& p
         const TranslatedStatement& statement = (*statements)[i];
         if (stream && i + 1 == statements->size() && statement.kind == StatementKind::Select) {
             SyncTransactionCount();
-            return OpenCursor(statement, parameters, nextParameter);
+            return OpenCursor(statements, statement, parameters, nextParameter);
         }
         const StatementKind kind = statement.kind;
         RunStatement(statement, parameters, nextParameter, sink);
         // The statements after a definition or a change of database read the new catalog.
         if (kind == StatementKind::CreateTable || kind == StatementKind::DropTable ||
-            kind == StatementKind::CreateIndex || kind == StatementKind::Use)
+            kind == StatementKind::CreateIndex || kind == StatementKind::Use) {
+            catalog_->Invalidate();
             statements = Translate(batch);
+        }
     }
     return nullptr;
 }
@@ -363,11 +373,11 @@ StatementResult Session::RunSql(const TranslatedStatement& statement,
     if (statement.kind == StatementKind::Select && sqlite3_column_count(stmt) > 0) {
         result.hasRowSet = true;
         RowReader reader(stmt, statement);
+        QVariantList row;
         int rc;
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-            QVariantList row;
             reader.Read(stmt, row);
-            result.rows.push_back(std::move(row));
+            result.rows.push_back(row);
         }
         if (rc != SQLITE_DONE)
             throw SqliteError(handle_.get(), rc, &statement);
@@ -386,9 +396,10 @@ StatementResult Session::RunSql(const TranslatedStatement& statement,
     return result;
 }
 
-std::shared_ptr<Cursor> Session::OpenCursor(const TranslatedStatement& statement,
-                                            const QVariantList& parameters,
-                                            qsizetype& nextParameter) {
+std::shared_ptr<Cursor>
+Session::OpenCursor(const std::shared_ptr<const std::vector<TranslatedStatement>>& translation,
+                    const TranslatedStatement& statement, const QVariantList& parameters,
+                    qsizetype& nextParameter) {
     const Prepared prepared = TakeStatement(statement.sqlite, statement);
     try {
         BindParameters(prepared.stmt, statement, parameters, nextParameter);
@@ -396,7 +407,7 @@ std::shared_ptr<Cursor> Session::OpenCursor(const TranslatedStatement& statement
         ReturnStatement(prepared);
         throw;
     }
-    auto state = std::make_unique<Cursor::State>(prepared.stmt, statement);
+    auto state = std::make_unique<Cursor::State>(prepared.stmt, translation, statement);
     state->session = this;
     state->prepared = prepared;
     std::shared_ptr<Cursor> cursor(new Cursor(std::move(state)));
@@ -423,23 +434,21 @@ std::shared_ptr<Cursor> Session::OpenCursor(const TranslatedStatement& statement
 
 Session::Prepared Session::TakeStatement(const QString& sqlite,
                                          const TranslatedStatement& statement) {
-    if (auto it = statements_.find(sqlite); it != statements_.end()) {
-        Prepared prepared{*it, sqlite};
-        statements_.erase(it);
-        return prepared;
-    }
-    sqlite3_stmt* stmt = Prepare(sqlite, statement);
-    statements_.remove(sqlite);
+    sqlite3_stmt* stmt = Cached(sqlite);
+    if (stmt == nullptr)
+        stmt = Prepare(sqlite, statement);
+    statements_.remove(sqlite.constData());
     return {stmt, sqlite};
 }
 
 void Session::ReturnStatement(const Prepared& prepared) {
     sqlite3_reset(prepared.stmt);
     sqlite3_clear_bindings(prepared.stmt);
-    if (statements_.contains(prepared.key) || statements_.size() >= kStatementCacheLimit)
+    if (statements_.contains(prepared.key.constData()) ||
+        statements_.size() >= kStatementCacheLimit)
         sqlite3_finalize(prepared.stmt);
     else
-        statements_.insert(prepared.key, prepared.stmt);
+        statements_.insert(prepared.key.constData(), {prepared.key, prepared.stmt});
 }
 
 void Session::AbandonCursors() {

@@ -123,6 +123,7 @@ private:
     void KeepIdentities(const std::vector<std::pair<QString, qint64>>& taken);
     std::shared_ptr<Cursor> Run(const QString& batch, const QVariantList& parameters,
                                 const Sink& sink, bool stream);
+    sqlite3_stmt* Cached(const QString& sqlite) const;
     sqlite3_stmt* Prepare(const QString& sqlite, const TranslatedStatement& statement);
     // A statement for a cursor's own use, taken out of the cache while the cursor reads it.
     Prepared TakeStatement(const QString& sqlite, const TranslatedStatement& statement);
@@ -131,8 +132,10 @@ private:
     void AbandonCursors();
     void BindParameters(sqlite3_stmt* stmt, const TranslatedStatement& statement,
                         const QVariantList& parameters, qsizetype& nextParameter);
-    std::shared_ptr<Cursor> OpenCursor(const TranslatedStatement& statement,
-                                       const QVariantList& parameters, qsizetype& nextParameter);
+    std::shared_ptr<Cursor>
+    OpenCursor(const std::shared_ptr<const std::vector<TranslatedStatement>>& translation,
+               const TranslatedStatement& statement, const QVariantList& parameters,
+               qsizetype& nextParameter);
     StatementResult RunSql(const TranslatedStatement& statement, const QVariantList& parameters,
                            qsizetype& nextParameter);
     void RunStatement(const TranslatedStatement& statement, const QVariantList& parameters,
@@ -150,7 +153,14 @@ private:
     DatabaseEntry current_;
     HandlePtr handle_;
     std::unique_ptr<tsql::SqliteCatalog> catalog_;
-    QHash<QString, sqlite3_stmt*> statements_;
+    // Prepared statements by their SQLite text. A translation's text is one shared string, so a
+    // statement is found by the address of its characters; the entry keeps the string, so no
+    // other text can take that address while it lives.
+    struct CachedStatement {
+        QString sql;
+        sqlite3_stmt* stmt = nullptr;
+    };
+    QHash<const QChar*, CachedStatement> statements_;
     std::vector<std::weak_ptr<Cursor>> cursors_;
     int transactionCount_ = 0;
 };

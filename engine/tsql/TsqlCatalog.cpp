@@ -53,22 +53,29 @@ const ColumnDefinition* TableDefinition::Column(const QString& column) const {
 }
 
 SqliteCatalog::SqliteCatalog(sqlite3* db)
-    : db_(db), mainPragma_(Prepare(db, "PRAGMA main.schema_version")),
-      tempPragma_(Prepare(db, "PRAGMA temp.schema_version")) {}
+    : db_(db), schemaVersion_(Prepare(db, "PRAGMA main.schema_version")) {}
 
 SqliteCatalog::~SqliteCatalog() {
-    sqlite3_finalize(mainPragma_);
-    sqlite3_finalize(tempPragma_);
+    sqlite3_finalize(schemaVersion_);
 }
 
 void SqliteCatalog::Refresh() {
-    const qint64 main = SchemaVersion(mainPragma_);
-    const qint64 temp = SchemaVersion(tempPragma_);
-    if (main != mainVersion_ || temp != tempVersion_) {
+    // Reading the schema version takes a read transaction; the data version costs nothing.
+    unsigned dataVersion = 0;
+    sqlite3_file_control(db_, "main", SQLITE_FCNTL_DATA_VERSION, &dataVersion);
+    if (dataVersion == dataVersion_ && schemaSeen_ >= 0)
+        return;
+    dataVersion_ = dataVersion;
+    const qint64 schema = SchemaVersion(schemaVersion_);
+    if (schema != schemaSeen_) {
         tables_.clear();
-        mainVersion_ = main;
-        tempVersion_ = temp;
+        schemaSeen_ = schema;
     }
+}
+
+void SqliteCatalog::Invalidate() {
+    tables_.clear();
+    schemaSeen_ = -1;
 }
 
 const TableDefinition* SqliteCatalog::Table(const QString& database, const QString& name) const {
@@ -81,9 +88,10 @@ const TableDefinition* SqliteCatalog::Table(const QString& database, const QStri
         schema = QStringLiteral("master");
     else
         return nullptr; // other databases are not reachable from this connection
-    const QString key = schema + QLatin1Char('.') + name.toLower();
-    if (const auto it = tables_.constFind(key); it != tables_.constEnd())
-        return it->get();
+    for (const Entry& entry : tables_) {
+        if (entry.schema == schema && entry.name.compare(name, Qt::CaseInsensitive) == 0)
+            return entry.table.get();
+    }
 
     std::shared_ptr<TableDefinition> table;
     CatalogQuery definition(db_,
@@ -115,7 +123,7 @@ const TableDefinition* SqliteCatalog::Table(const QString& database, const QStri
             }
         }
     }
-    tables_.insert(key, table);
+    tables_.push_back({schema, name, table});
     return table.get();
 }
 

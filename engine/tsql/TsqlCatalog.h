@@ -2,7 +2,6 @@
 
 #include "engine/tsql/TsqlTypes.h"
 
-#include <QHash>
 #include <QString>
 
 #include <memory>
@@ -50,19 +49,29 @@ public:
     SqliteCatalog(const SqliteCatalog&) = delete;
     SqliteCatalog& operator=(const SqliteCatalog&) = delete;
 
-    // Forgets what it read when a schema changed since the last call (DDL of this connection or
-    // of another). Call before translating.
+    // Forgets what it read when the database changed its schema since the last call. A change
+    // shows when this connection has seen the database change since (its own writes, or another
+    // connection's commits seen by its last transaction); the schema itself is read only then.
+    // Call before translating.
     void Refresh();
+    // Forgets everything: after this connection's own DDL, whose temporary tables no other
+    // connection can change.
+    void Invalidate();
 
     const TableDefinition* Table(const QString& database, const QString& name) const override;
 
 private:
+    struct Entry {
+        QString schema;
+        QString name;
+        std::shared_ptr<const TableDefinition> table; // null: there is none
+    };
+
     sqlite3* db_;
-    sqlite3_stmt* mainPragma_;
-    sqlite3_stmt* tempPragma_;
-    qint64 mainVersion_ = -1;
-    qint64 tempVersion_ = -1;
-    mutable QHash<QString, std::shared_ptr<const TableDefinition>> tables_; // null: no table
+    sqlite3_stmt* schemaVersion_;
+    unsigned dataVersion_ = 0;
+    qint64 schemaSeen_ = -1;
+    mutable std::vector<Entry> tables_;
 };
 
 } // namespace kelvo::engine::tsql

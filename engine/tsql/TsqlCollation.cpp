@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 #include <string>
 
 namespace kelvo::engine::tsql {
@@ -71,6 +73,24 @@ int CompareWithCollator(std::string_view a, std::string_view b) {
     return order < 0 ? -1 : order > 0 ? 1 : 0;
 }
 
+// The first position from `from` on where a and b differ, or `end`; eight bytes at a time (the
+// lowest differing byte of a little-endian word is the first).
+static_assert(std::endian::native == std::endian::little);
+size_t FirstDifference(std::string_view a, std::string_view b, size_t from, size_t end) {
+    size_t i = from;
+    for (; i + 8 <= end; i += 8) {
+        quint64 x;
+        quint64 y;
+        std::memcpy(&x, a.data() + i, 8);
+        std::memcpy(&y, b.data() + i, 8);
+        if (x != y)
+            return i + static_cast<size_t>(__builtin_ctzll(x ^ y) / 8);
+    }
+    while (i < end && a[i] == b[i])
+        ++i;
+    return i;
+}
+
 std::string_view TrimTrailingBlanks(std::string_view text) {
     while (!text.empty() && text.back() == ' ')
         text.remove_suffix(1);
@@ -85,11 +105,13 @@ int CompareText(std::string_view a, std::string_view b) {
     const std::array<unsigned char, 128>& ranks = AsciiRanks();
     const size_t common = std::min(a.size(), b.size());
     size_t i = 0;
-    for (; i < common; ++i) {
+    while (true) {
+        i = FirstDifference(a, b, i, common);
+        if (i == common)
+            break;
         const auto x = static_cast<unsigned char>(a[i]);
         const auto y = static_cast<unsigned char>(b[i]);
-        if (x == y)
-            continue;
+        ++i;
         if (x >= 0x80 || y >= 0x80 || ranks[x] == 0 || ranks[y] == 0)
             return CompareWithCollator(a, b);
         if (ranks[x] != ranks[y])
@@ -100,7 +122,7 @@ int CompareText(std::string_view a, std::string_view b) {
     // One is the other up to case, followed by more: more sorts after, unless the collator
     // ignores what follows.
     const std::string_view longer = a.size() > b.size() ? a : b;
-    const auto next = static_cast<unsigned char>(longer[i]);
+    const auto next = static_cast<unsigned char>(longer[common]);
     if (next >= 0x80 || ranks[next] == 0)
         return CompareWithCollator(a, b);
     return a.size() > b.size() ? 1 : -1;

@@ -300,11 +300,12 @@ void CivilFromDay(qint64 day, int& year, int& month, int& dayOfMonth) {
 }
 
 bool IsCanonicalDateTime(std::string_view t) {
-    if (t.size() != 23)
+    if (t.size() != 23 || t[4] != '-' || t[7] != '-' || t[10] != ' ' || t[13] != ':' ||
+        t[16] != ':' || t[19] != '.')
         return false;
-    static constexpr const char* pattern = "dddd-dd-dd dd:dd:dd.ddd";
-    for (size_t i = 0; i < 23; ++i) {
-        if (pattern[i] == 'd' ? !IsDigit(t[i]) : t[i] != pattern[i])
+    static constexpr int digits[] = {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18, 20, 21, 22};
+    for (const int i : digits) {
+        if (!IsDigit(t[static_cast<size_t>(i)]))
             return false;
     }
     return true;

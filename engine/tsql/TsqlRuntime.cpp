@@ -39,17 +39,37 @@ int CollateTsql(void*, int n1, const void* p1, int n2, const void* p2) {
         std::string_view(static_cast<const char*>(p2), static_cast<size_t>(n2)));
 }
 
-// Datetime columns hold canonical text; other date texts compare as the moment they name.
-std::string_view DateKey(std::string_view text, std::string& buffer) {
-    text = TrimTrailingBlanks(text);
-    if (tsql::IsCanonicalDateTime(text))
-        return text;
-    if (const auto value = tsql::ParseDateTime(text)) {
-        buffer = tsql::FormatCanonical(*value);
-        return buffer;
+// Datetime columns hold canonical text; other date texts compare as the moment they name. A
+// query compares many stored dates with the same few bounds, so the last texts read are kept
+// with their canonical forms.
+struct DateKeys {
+    struct Slot {
+        std::string text;
+        std::string key;
+    };
+    Slot slots[2];
+
+    // The key of a text; `slot` is the slot it was kept in (-1 for none), and `keep` a slot that
+    // must not be reused because the caller still reads it.
+    std::string_view Of(std::string_view text, int& slot, int keep = -1) {
+        text = TrimTrailingBlanks(text);
+        slot = -1;
+        if (tsql::IsCanonicalDateTime(text))
+            return text;
+        for (int i = 0; i < 2; ++i) {
+            if (slots[i].text == text) {
+                slot = i;
+                return slots[i].key;
+            }
+        }
+        slot = keep == 0 ? 1 : 0;
+        Slot& fresh = slots[slot];
+        fresh.text.assign(text);
+        const auto value = tsql::ParseDateTime(text);
+        fresh.key = value ? tsql::FormatCanonical(*value) : std::string(text);
+        return fresh.key;
     }
-    return text;
-}
+};
 
 int CollateDate(void*, int n1, const void* p1, int n2, const void* p2) {
     const std::string_view a(static_cast<const char*>(p1), static_cast<size_t>(n1));
@@ -57,8 +77,15 @@ int CollateDate(void*, int n1, const void* p1, int n2, const void* p2) {
     if (a.size() == 23 && b.size() == 23 && tsql::IsCanonicalDateTime(a) &&
         tsql::IsCanonicalDateTime(b))
         return std::memcmp(a.data(), b.data(), 23);
-    std::string bufferA, bufferB;
-    return tsql::CompareText(DateKey(a, bufferA), DateKey(b, bufferB));
+    thread_local DateKeys keys;
+    int slot = -1;
+    int other = -1;
+    const std::string_view x = keys.Of(a, slot);
+    const std::string_view y = keys.Of(b, other, slot);
+    if (x.size() == 23 && y.size() == 23 && tsql::IsCanonicalDateTime(x) &&
+        tsql::IsCanonicalDateTime(y))
+        return std::memcmp(x.data(), y.data(), 23);
+    return tsql::CompareText(x, y);
 }
 
 // ---- numbers ----

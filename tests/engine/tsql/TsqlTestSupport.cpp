@@ -192,7 +192,7 @@ ResultSet TsqlDatabase::Run(const QString& batch, const QVariantList& values) {
         if (statement.kind == StatementKind::CreateTable ||
             statement.kind == StatementKind::DropTable ||
             statement.kind == StatementKind::CreateIndex) {
-            catalog.Refresh();
+            catalog.Invalidate();
             statements = TranslateBatch(batch, &catalog);
         }
     }

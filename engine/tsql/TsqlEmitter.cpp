@@ -238,13 +238,7 @@ private:
             QStringList keys;
             InScope(order, [&] {
                 for (const OrderItem& item : query.orderBy) {
-                    const Sql key = EmitExpr(*item.expr);
-                    if (key.type.IsLarge())
-                        throw Error(306,
-                                    QStringLiteral("The text, ntext, and image data types cannot "
-                                                   "be compared or sorted, except when using IS "
-                                                   "NULL or LIKE operator."),
-                                    item.expr->line);
+                    const Sql key = Sortable(EmitExpr(*item.expr), *item.expr);
                     keys << ExpressionEmitter::WithCollation(key) +
                                 (item.descending ? QLatin1String(" DESC") : QLatin1String(""));
                 }
@@ -255,6 +249,16 @@ private:
         if (!compound && query.cores[0].top)
             output.sql += QLatin1String(" LIMIT ") + Limit(*query.cores[0].top);
         return output;
+    }
+
+    // A sort or group key: text, ntext and image have no order.
+    static const Sql& Sortable(const Sql& key, const Expr& e) {
+        if (key.type.IsLarge())
+            throw Error(306,
+                        QStringLiteral("The text, ntext, and image data types cannot be compared "
+                                       "or sorted, except when using IS NULL or LIKE operator."),
+                        e.line);
+        return key;
     }
 
     QString Limit(const Expr& top) {
@@ -332,7 +336,7 @@ private:
             if (!core.groupBy.empty()) {
                 QStringList groups;
                 for (const ExprPtr& group : core.groupBy)
-                    groups << ExpressionEmitter::WithCollation(EmitExpr(*group));
+                    groups << ExpressionEmitter::WithCollation(Sortable(EmitExpr(*group), *group));
                 sql += QLatin1String(" GROUP BY ") + groups.join(QLatin1String(", "));
             }
             if (core.having)

@@ -308,9 +308,18 @@ Sql ExpressionEmitter::EmitArithmetic(const Expr& e) {
                    type, false, constant};
     };
     auto native = [&](SqlType type) {
-        return Sql{QLatin1Char('(') + left.text + QLatin1Char(' ') + op + QLatin1Char(' ') +
-                       right.text + QLatin1Char(')'),
-                   type, false, constant};
+        QString text = QLatin1Char('(') + left.text + QLatin1Char(' ') + op + QLatin1Char(' ') +
+                       right.text + QLatin1Char(')');
+        // Integer arithmetic stays in its type: leaving it fails, as on SQL Server.
+        if (type.IsInteger() && op != QLatin1String("/") && op != QLatin1String("%") &&
+            op != QLatin1String("&") && op != QLatin1String("|"))
+            text = QStringLiteral("tsql_to_int(%1, %2)")
+                       .arg(text)
+                       .arg(type.kind == TypeKind::BigInt     ? 64
+                            : type.kind == TypeKind::Int      ? 32
+                            : type.kind == TypeKind::SmallInt ? 16
+                                                              : 8);
+        return Sql{text, type, false, constant};
     };
     const auto numberOrNull = [](const SqlType& type) {
         return type.IsNumeric() || type.kind == TypeKind::Null;

@@ -78,6 +78,11 @@ qint64 Utf8Length(std::string_view text) {
 char32_t Fold(char32_t c) {
     if (c < 0x80)
         return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+    // Full-width forms match their ASCII letters, as the collation is width-insensitive.
+    if (c >= 0xFF01 && c <= 0xFF5E)
+        return Fold(c - 0xFF01 + 0x21);
+    if (c == 0x3000)
+        return ' ';
     // CJK ideographs, kana and Hangul syllables have no case.
     if ((c >= 0x3000 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7A3))
         return c;

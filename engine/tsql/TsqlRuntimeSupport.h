@@ -30,7 +30,7 @@ std::string_view TrimBlanks(std::string_view text);
 // Byte offset of code point `count` (0-based), or the text's size.
 size_t Utf8Offset(std::string_view text, qint64 count);
 qint64 Utf8Length(std::string_view text);
-// Case folding for LIKE: ASCII fast, ideographs unchanged.
+// Case and width folding for LIKE: ASCII fast, full-width forms to ASCII, ideographs unchanged.
 char32_t Fold(char32_t c);
 
 // SQL Server's text to integer: blanks around, a sign, digits; '' is 0.

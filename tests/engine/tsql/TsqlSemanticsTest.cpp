@@ -222,7 +222,8 @@ TEST_F(TsqlSemantics, LikeMatchesSqlServerPatterns) {
         {"SELECT CASE WHEN '10%' LIKE '10!%' ESCAPE '!' THEN 1 ELSE 0 END", "1"},
         {"SELECT CASE WHEN N'北京公司' LIKE N'%京%' THEN 1 ELSE 0 END", "1"},
         {"SELECT CASE WHEN NULL LIKE '%' THEN 1 ELSE 0 END", "0"},
-        {"SELECT COUNT(*) FROM t WHERE cName LIKE 'ab_'", "2"},
+        // Width-insensitive as the collation: "Ａbc " matches too.
+        {"SELECT COUNT(*) FROM t WHERE cName LIKE 'ab_'", "3"},
         // Code-page text matches without its trailing blanks ("Ａbc " included).
         {"SELECT COUNT(*) FROM t WHERE cName LIKE '%c'", "2"},
         {"SELECT COUNT(*) FROM t WHERE cName NOT LIKE '%c'", "1"},
@@ -302,6 +303,7 @@ TEST_F(TsqlSemantics, TypedExpressionsGiveSqlServerAnswers) {
         {"SELECT COUNT(*) FROM typed WHERE RTRIM(nc) LIKE N'%b'", "1"},
         {"SELECT COUNT(*) FROM typed WHERE v LIKE '%b'", "1"},
         {"SELECT COUNT(*) FROM typed WHERE nv LIKE '%b'", "0"},
+        {"SELECT CAST(2147483647 AS bigint) + 1", "2147483648"},
     });
 }
 
@@ -327,6 +329,13 @@ TEST_F(TsqlSemantics, TypedExpressionsFailAsSqlServerDoes) {
         {"SELECT body FROM notes ORDER BY body", 306,
          "The text, ntext, and image data types cannot be compared or sorted, except when using "
          "IS NULL or LIKE operator."},
+        {"SELECT COUNT(*) FROM notes GROUP BY nbody", 306,
+         "The text, ntext, and image data types cannot be compared or sorted, except when using "
+         "IS NULL or LIKE operator."},
+        {"SELECT 2147483647 + 1", 8115,
+         "Arithmetic overflow error converting expression to data type int."},
+        {"SELECT iNum * 1000000000 FROM t WHERE id = 1", 8115,
+         "Arithmetic overflow error converting expression to data type int."},
     });
     // What text and ntext do allow.
     EXPECT_EQ(Render(db_.Value(QStringLiteral(

@@ -4,6 +4,7 @@
 #include "engine/EngineCommands.h"
 #include "engine/LogFileVfs.h"
 #include "engine/NativeFunctions.h"
+#include "engine/ObjectCatalog.h"
 #include "engine/RowReader.h"
 #include "engine/SqlServerError.h"
 
@@ -465,8 +466,10 @@ void Session::RunDdl(const TranslatedStatement& statement, const QVariantList& p
     const bool catalogued = !statement.objectName.startsWith(QLatin1Char('#'));
     Exec(handle_.get(), QStringLiteral("SAVEPOINT kelvo_ddl"));
     try {
-        if (catalogued && statement.kind == StatementKind::CreateTable)
-            RequireFreeNames(statement);
+        if (catalogued && statement.kind == StatementKind::CreateTable) {
+            for (const KeyConstraint& constraint : statement.constraints)
+                RequireFreeName(handle_.get(), constraint.name, statement.line);
+        }
         StatementResult result = RunSql(statement, parameters, nextParameter);
         for (const QString& after : statement.sqliteAfter) {
             TranslatedStatement follow = statement;
@@ -475,70 +478,16 @@ void Session::RunDdl(const TranslatedStatement& statement, const QVariantList& p
             qsizetype none = 0;
             RunSql(follow, {}, none);
         }
-        if (catalogued && statement.kind != StatementKind::CreateIndex)
-            RecordTable(statement);
+        if (catalogued && statement.kind == StatementKind::CreateTable)
+            RecordTable(handle_.get(), BareName(statement.objectName), statement.constraints);
+        else if (catalogued && statement.kind == StatementKind::DropTable)
+            ForgetTable(handle_.get(), BareName(statement.objectName));
         Exec(handle_.get(), QStringLiteral("RELEASE kelvo_ddl"));
         sink(std::move(result));
     } catch (...) {
         Exec(handle_.get(), QStringLiteral("ROLLBACK TO kelvo_ddl; RELEASE kelvo_ddl"));
         throw;
     }
-}
-
-void Session::RequireFreeNames(const TranslatedStatement& statement) {
-    // Constraints are objects of the database, as tables are: one namespace for both.
-    for (const KeyConstraint& constraint : statement.constraints) {
-        Statement taken(handle_.get(),
-                        QStringLiteral("SELECT 1 FROM main.sysobjects WHERE name = ?"));
-        taken.Bind(1, constraint.name);
-        if (taken.Step())
-            throw TsqlError(2714,
-                            QStringLiteral("There is already an object named '%1' in the database.")
-                                .arg(constraint.name),
-                            statement.line);
-    }
-}
-
-void Session::RecordTable(const TranslatedStatement& statement) {
-    sqlite3* db = handle_.get();
-    // Catalog rows are no inserts of the user's: @@IDENTITY stays as it was.
-    const qint64 lastInsert = sqlite3_last_insert_rowid(db);
-    {
-        // Catalogs made before keys were recorded lack their tables' column.
-        Statement owner(db, QStringLiteral("SELECT 1 FROM pragma_table_info('sysobjects', "
-                                           "'main') WHERE name = 'parent_obj'"));
-        if (!owner.Step())
-            Exec(db, QStringLiteral("ALTER TABLE main.sysobjects ADD COLUMN parent_obj INT NOT "
-                                    "NULL DEFAULT 0"));
-    }
-    const QString table = BareName(statement.objectName);
-    if (statement.kind == StatementKind::CreateTable) {
-        Statement record(db, QStringLiteral("INSERT INTO main.sysobjects (name, xtype, crdate) "
-                                            "VALUES (?, 'U', ?)"));
-        record.Bind(1, table).Bind(2, ServerTimestamp());
-        record.Step();
-        const qint64 id = sqlite3_last_insert_rowid(db);
-        for (const KeyConstraint& constraint : statement.constraints) {
-            Statement key(db, QStringLiteral("INSERT INTO main.sysobjects (name, xtype, "
-                                             "parent_obj, crdate) VALUES (?, ?, ?, ?)"));
-            key.Bind(1, constraint.name)
-                .Bind(2, constraint.primaryKey ? QStringLiteral("PK") : QStringLiteral("UQ"))
-                .Bind(3, id)
-                .Bind(4, ServerTimestamp());
-            key.Step();
-        }
-    } else {
-        Statement keys(db, QStringLiteral("DELETE FROM main.sysobjects WHERE parent_obj IN "
-                                          "(SELECT id FROM main.sysobjects WHERE name = ? AND "
-                                          "xtype = 'U')"));
-        keys.Bind(1, table);
-        keys.Step();
-        Statement record(db, QStringLiteral("DELETE FROM main.sysobjects WHERE name = ? AND "
-                                            "xtype = 'U'"));
-        record.Bind(1, table);
-        record.Step();
-    }
-    sqlite3_set_last_insert_rowid(db, lastInsert);
 }
 
 void Session::CreateFunction(const TranslatedStatement& statement) {
@@ -549,17 +498,8 @@ void Session::CreateFunction(const TranslatedStatement& statement) {
                                        "function '%1'.")
                             .arg(name),
                         statement.line);
-    Statement exists(handle_.get(), QStringLiteral("SELECT 1 FROM main.sysobjects WHERE name = ?"));
-    exists.Bind(1, name);
-    if (exists.Step())
-        throw TsqlError(
-            2714,
-            QStringLiteral("There is already an object named '%1' in the database.").arg(name),
-            statement.line);
-    Statement record(handle_.get(), QStringLiteral("INSERT INTO main.sysobjects (name, xtype, "
-                                                   "crdate) VALUES (?, 'FN', ?)"));
-    record.Bind(1, name).Bind(2, ServerTimestamp());
-    record.Step();
+    RequireFreeName(handle_.get(), name, statement.line);
+    RecordFunction(handle_.get(), name);
     RegisterNativeFunction(handle_.get(), name);
 }
 

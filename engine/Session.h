@@ -142,9 +142,6 @@ private:
                       qsizetype& nextParameter, const Sink& sink);
     void RunDdl(const TranslatedStatement& statement, const QVariantList& parameters,
                 qsizetype& nextParameter, const Sink& sink);
-    void RequireFreeNames(const TranslatedStatement& statement);
-    // Adds a created table and its keys to the database's catalog, or removes a dropped one.
-    void RecordTable(const TranslatedStatement& statement);
     void CreateFunction(const TranslatedStatement& statement);
     void SyncTransactionCount();
 

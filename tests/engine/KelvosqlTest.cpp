@@ -391,13 +391,13 @@ TEST_F(KelvosqlTest, TypesLengthsAndTextOrderHold) {
                   "DATALENGTH('中文'), CAST(N'中文字' AS varchar(4))"});
     EXPECT_EQ(typed.out, QString::fromUtf8("2005-01-01 00:00:00.000|4|中文\n"));
 
-    const Outcome tooLong = Kelvosql({"-S", server_, "-d", "rules", "-b", "-Q",
+    const Outcome tooLong = Kelvosql({"-S", server_, "-d", "rules", "-b", "-r", "-Q",
                                       "INSERT INTO names (name, code) VALUES (N'x', '中文字')"});
     EXPECT_EQ(tooLong.exitCode, 1);
     EXPECT_TRUE(tooLong.err.contains(QStringLiteral("Msg 8152, Level 16")));
     EXPECT_TRUE(tooLong.err.contains(QStringLiteral("String or binary data would be truncated.")));
     const Outcome failed =
-        Kelvosql({"-S", server_, "-d", "rules", "-b", "-Q", "SELECT COALESCE(NULL, 'x', 1)"});
+        Kelvosql({"-S", server_, "-d", "rules", "-b", "-r", "-Q", "SELECT COALESCE(NULL, 'x', 1)"});
     EXPECT_TRUE(failed.err.contains(QStringLiteral("Msg 245, Level 16")));
     EXPECT_TRUE(failed.err.contains(QStringLiteral(
         "Conversion failed when converting the varchar value 'x' to data type int.")));

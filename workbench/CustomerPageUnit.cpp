@@ -16,6 +16,7 @@
 #include "workbench/WorkbenchTextUnit.h"
 #include "workbench/WorkbenchWidgetsUnit.h"
 
+#include <QApplication>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -536,6 +537,10 @@ void TCustomerPage::RequireCustomerRow() const {
     }
 }
 
+void TCustomerPage::WatchSearchKeys() {
+    qApp->installEventFilter(this);
+}
+
 bool TCustomerPage::eventFilter(QObject* watched, QEvent* event) {
     if (watched != edtFilter2)
         return QFrame::eventFilter(watched, event);
@@ -544,6 +549,9 @@ bool TCustomerPage::eventFilter(QObject* watched, QEvent* event) {
         const auto key = static_cast<QKeyEvent*>(event);
         if (!key->isAutoRepeat())
             keysDown_.insert(key->key());
+        // Enter stays in the box and searches when it is released.
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            return true;
         break;
     }
     case QEvent::KeyRelease: {

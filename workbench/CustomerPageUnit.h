@@ -61,6 +61,9 @@ public:
     bool GridHasFocus() const;
     // Search keys: every released key against a local server, F3 and Enter otherwise.
     void SearchKeyReleased(int key);
+    // Keeps Enter in the search box for the search, ahead of the window's key rules (which
+    // would move the focus on); called once the window is shown and those rules are in place.
+    void WatchSearchKeys();
 
     QString CurCusCode;
     QString CurCusFullName;

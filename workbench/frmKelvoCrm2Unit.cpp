@@ -124,6 +124,7 @@ void TfrmKelvoCrm2::CreateOperateObjects() {
 
 void TfrmKelvoCrm2::FormShow() {
     DecorateForm(this);
+    pnlCustomerListTop->WatchSearchKeys();
     WorkDate = GobalVariable->LoginDate;
 
     pnlCustomerListTop->CreateList(GobalVariable->LoginDate);
@@ -270,14 +271,4 @@ void TfrmKelvoCrm2::FormResize() {
         const int right = std::max(MinMemoBoxWidth, width - needed);
         spl1->setSizes({width - right, right});
     }
-}
-
-bool TfrmKelvoCrm2::eventFilter(QObject* watched, QEvent* event) {
-    // In the search box Enter searches (on its release) instead of moving on.
-    if (watched == pnlCustomerListTop->edtFilter2 && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter)
-            return false;
-    }
-    return TfrmModNormalChild::eventFilter(watched, event);
 }

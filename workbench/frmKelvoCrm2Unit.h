@@ -58,7 +58,6 @@ protected:
     void CreateOperateObjects() override;
     void FreeOperateObjects() override;
     void resizeEvent(QResizeEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FormShow();

@@ -159,6 +159,7 @@ TEST_F(CustomerPageTest, AnotherServerSearchesOnlyOnF3AndEnter) {
     P().edtFilter2->setText(QStringLiteral("北京 科技"));
     QTest::keyClick(P().edtFilter2, Qt::Key_Return);
     EXPECT_EQ(Customers(), QStringList{QStringLiteral("202510001")});
+    EXPECT_TRUE(P().edtFilter2->hasFocus());
     // The words keep their order: the second must follow the first.
     P().edtFilter2->setText(QStringLiteral("科技 北京"));
     QTest::keyClick(P().edtFilter2, Qt::Key_Enter);

@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QTableView>
 #include <QTextEdit>
@@ -109,7 +110,11 @@ bool TKeyChangeOperate::FormKeyDown(TfrmModNormal* form, QWidget* focused, QKeyE
         form->MoveFocus(false);
         return true;
     case Qt::Key_Escape:
-        form->close();
+        // A window in the main window's frame closes with its frame, or an empty frame stays.
+        if (auto frame = qobject_cast<QMdiSubWindow*>(form->parentWidget()))
+            frame->close();
+        else
+            form->close();
         return true;
     case Qt::Key_F1:
         return true;

@@ -1,6 +1,7 @@
 #include "worklog/frmCustomerMomoEidtUnit.h"
 
 #include "data/PublicMethodUnit.h"
+#include "data/TransactionGuardUnit.h"
 #include "shell/MessageService.h"
 #include "shell/WorkstationClock.h"
 #include "worklog/CustomerMemoOperateUnit.h"
@@ -79,8 +80,18 @@ void TfrmCustomerMemoEdit::ReadEditValues() {
 
 bool TfrmCustomerMemoEdit::FinishPlan() {
     ReadEditValues();
-    if (!MemoOperate().InsertIntoCusMemoWithPlan() || !MemoOperate().FinishPlanMemo())
+    TCustomerMemoOperate& operate = MemoOperate();
+    // The memo and the plan's mark stand or fall together: a memo without its mark would be
+    // written a second time when the user tries again.
+    TTransactionGuard transaction(*operate.AdoAQ->Connection);
+    if (!operate.InsertIntoCusMemoWithPlan() || !operate.FinishPlanMemo())
         return false;
+    try {
+        transaction.Commit();
+    } catch (const EDatabaseError&) {
+        ShowMessage(QStringLiteral("SQL语句执行错误"));
+        return false;
+    }
     ShowMsg(QStringLiteral("计划执行完毕"));
     btnSave->setEnabled(false);
     return true;
@@ -92,7 +103,9 @@ void TfrmCustomerMemoEdit::btnSaveClick() {
             ShowMsg(QStringLiteral("已执行完毕计划,不能重复执行"));
             return;
         }
-        FinishPlan();
+        // On a failure the dialog stays open with the typed text, for another try or Cancel.
+        if (!FinishPlan())
+            return;
         btnCancle->setText(QStringLiteral("放弃(&Q)"));
         accept();
         return;

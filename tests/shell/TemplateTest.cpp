@@ -1,4 +1,5 @@
 #include "data/DbgridEhAdoUnit.h"
+#include "data/PublicMethodUnit.h"
 #include "shell/frmModDialogUnit.h"
 #include "shell/frmModNormalChildUnit.h"
 
@@ -10,6 +11,7 @@
 #include <QDateEdit>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -170,6 +172,22 @@ TEST(TemplateWindows, EscapeClosesAWindowThatWouldStayOpen) {
     Key(window->first, Qt::Key_Escape);
     EXPECT_FALSE(window && window->isVisible());
     delete window.data();
+}
+
+// In the main window's frame the window closes together with its frame: an empty frame left
+// behind would cover the desktop and take the next window's place.
+TEST(TemplateWindows, EscapeClosesAWindowInTheFrameWithItsFrame) {
+    TMessageRecorder recorder;
+    QMdiArea area;
+    area.resize(640, 480);
+    auto window = ShowMdiChildForm<TProbe<TfrmModNormalChild>>(&area);
+    area.show();
+    area.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&area));
+    window->first->setFocus();
+    Key(window->first, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_TRUE(area.subWindowList().isEmpty());
 }
 
 TEST(TemplatePopups, TheDatePickersCalendarTakesItsOwnEnter) {

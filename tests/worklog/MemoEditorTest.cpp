@@ -188,26 +188,31 @@ TEST_F(MemoEditorTest, APlanCarriedOutAlreadyIsNotCarriedOutAgain) {
     EXPECT_EQ(MemoCount(), 0);
 }
 
-TEST_F(MemoEditorTest, WhenMarkingThePlanFailsTheMemoStaysAndTheDialogCloses) {
+// Carrying out is whole or absent, and a failure keeps the dialog and the typed text for another
+// try: a memo without its plan's mark would be written twice.
+TEST_F(MemoEditorTest, WhenMarkingThePlanFailsNothingIsWrittenAndTheTextStays) {
     RefuseFinishingPlans();
     const QString plan = AddPlan(QStringLiteral("202405080001"), Customer, Today(),
                                  QStringLiteral("回访王总"), QStringLiteral("liu"));
     auto dialog = OpenToCarryOut(plan, QStringLiteral("未完成"));
+    const QString typed = dialog->redtCustomerMemo->toPlainText();
     dialog->btnSave->click();
     EXPECT_EQ(recorder_.Texts().value(0), QStringLiteral("更改CRM_PlanMemo表出错！"));
     EXPECT_FALSE(recorder_.Texts().contains(QStringLiteral("计划执行完毕")));
-    EXPECT_FALSE(dialog->isVisible());
-    EXPECT_EQ(MemoCount(), 1);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->redtCustomerMemo->toPlainText(), typed);
+    EXPECT_EQ(MemoCount(), 0);
     EXPECT_EQ(PlanField("bFinished", plan), QStringLiteral("0"));
 }
 
-TEST_F(MemoEditorTest, WhenTheMemoCannotBeWrittenThePlanStaysOpen) {
+TEST_F(MemoEditorTest, WhenTheMemoCannotBeWrittenThePlanStaysOpenAndSoDoesTheDialog) {
     const QString plan = AddPlan(QStringLiteral("202405080001"), Customer, Today(),
                                  QStringLiteral("回访王总"), QStringLiteral("liu"));
     auto dialog = OpenToCarryOut(plan, QStringLiteral("未完成"));
     db_.Exec(QStringLiteral("DROP TABLE CRM_CustomerMemo"));
     dialog->btnSave->click();
     EXPECT_EQ(recorder_.Texts(), QStringList{QStringLiteral("SQL语句执行错误")});
+    EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(PlanField("bFinished", plan), QStringLiteral("0"));
 }
 

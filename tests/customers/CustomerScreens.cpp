@@ -7,23 +7,12 @@
 #include "customers/frmEditBusOppUnit.h"
 #include "customers/frmSetCustomerStateMoneyUnit.h"
 #include "tests/customers/CustomerFixture.h"
+#include "tests/support/Screens.h"
 
-#include <QApplication>
-#include <QDir>
 #include <QLineEdit>
-#include <QTest>
 #include <QTextEdit>
 
 namespace {
-
-QString outDir;
-
-void Save(QWidget* window, const QString& name) {
-    window->show();
-    QApplication::processEvents();
-    QTest::qWait(100);
-    window->grab().save(QDir(outDir).filePath(name + QStringLiteral(".png")));
-}
 
 class CustomerScreens : public TCustomerFixture {
 protected:
@@ -81,7 +70,7 @@ TEST_F(CustomerScreens, RenderTheListAndEveryDialog) {
         list.SetSqlSelStrCustomer();
         list.OpenData();
         grid->resize(900, 220);
-        Save(grid, "customer-list");
+        SaveScreen(grid, "customer-list");
     }
     {
         TfrmCustomerAdd dialog;
@@ -89,7 +78,7 @@ TEST_F(CustomerScreens, RenderTheListAndEveryDialog) {
         dialog.edtCustomerFullName->setText("深圳前海新能源科技有限公司");
         dialog.edtCustomSimpleName->setText("前海新能源");
         dialog.redtCustomerMemo->setPlainText("展会上认识的客户，对储能方案感兴趣。");
-        Save(&dialog, "customer-add");
+        SaveScreen(&dialog, "customer-add");
     }
     for (const char* state : {"Edit", "EditCusAdd"}) {
         TfrmCustomerUpdate dialog;
@@ -98,7 +87,7 @@ TEST_F(CustomerScreens, RenderTheListAndEveryDialog) {
         dialog.CusFullName = "北京华信科技有限公司";
         dialog.CusName = "华信科技";
         dialog.CusMemo = "软件外包与系统集成，年采购预算约五十万。\n2025-03-10 已约下周拜访。";
-        Save(&dialog, QStringLiteral("customer-update-") + QLatin1String(state));
+        SaveScreen(&dialog, QStringLiteral("customer-update-") + QLatin1String(state));
     }
     for (const char* state : {"SetAsDealCus", "SetBusOppMemo", "CreateTargetCus"}) {
         TfrmEditBusOpp dialog;
@@ -111,24 +100,15 @@ TEST_F(CustomerScreens, RenderTheListAndEveryDialog) {
         dialog.BusOppMemo = "二期项目，年底上线";
         dialog.ForcastTypeName = "实施";
         dialog.SetEditState(state);
-        Save(&dialog, QStringLiteral("busopp-") + QLatin1String(state));
+        SaveScreen(&dialog, QStringLiteral("busopp-") + QLatin1String(state));
     }
     {
         TfrmSetCustomerStateMoney dialog;
         dialog.CusFullName = "杭州西湖茶业有限公司";
         dialog.CusCode = "202502002";
         dialog.Caption = "转为:非客户";
-        Save(&dialog, "state-money");
+        SaveScreen(&dialog, "state-money");
     }
 }
 
 } // namespace
-
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("Kelvo客户管理系统"));
-    outDir = argc > 1 ? QString::fromLocal8Bit(argv[argc - 1]) : QDir::currentPath();
-    QDir().mkpath(outDir);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

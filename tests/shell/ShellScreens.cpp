@@ -7,11 +7,10 @@
 #include "shell/frmServerSetUnit.h"
 #include "users/frmPasswordChangeUnit.h"
 
+#include "tests/support/Screens.h"
 #include "tests/support/TempEngineDatabase.h"
 
-#include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -19,15 +18,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString outDir;
-
-void Save(QWidget* window, const QString& name) {
-    window->show();
-    QApplication::processEvents();
-    QTest::qWait(100);
-    window->grab().save(QDir(outDir).filePath(name + QStringLiteral(".png")));
-}
 
 void LogIn(const QString& code, const QString& password) {
     TfrmLogin login;
@@ -51,40 +41,32 @@ TEST(ShellScreens, RenderEveryWindow) {
     TTestGlobals globals;
     {
         TfrmServerSet dialog;
-        Save(&dialog, QStringLiteral("serverset-hidden"));
+        SaveScreen(&dialog, QStringLiteral("serverset-hidden"));
         for (int i = 0; i < 3; ++i)
             QTest::mouseClick(dialog.findChild<QWidget*>(QStringLiteral("lblAuthor")),
                               Qt::LeftButton);
-        Save(&dialog, QStringLiteral("serverset-revealed"));
+        SaveScreen(&dialog, QStringLiteral("serverset-revealed"));
     }
     {
         GobalVariable->IsFirstLogin = true;
         TfrmLogin login;
-        Save(&login, QStringLiteral("login"));
+        SaveScreen(&login, QStringLiteral("login"));
         GobalVariable->IsFirstLogin = false;
     }
     for (const char* user : {"admin", "liuyang"}) {
         LogIn(QString::fromLatin1(user), QStringLiteral("pw123456"));
         TfrmMain window;
         window.resize(1000, 650);
-        Save(&window, QStringLiteral("main-") + QLatin1String(user));
+        SaveScreen(&window, QStringLiteral("main-") + QLatin1String(user));
         window.close();
         GobalVariable->CreateConnections();
     }
     {
         TfrmPasswordChange dialog;
-        Save(&dialog, QStringLiteral("password-change"));
+        SaveScreen(&dialog, QStringLiteral("password-change"));
     }
     {
         TfrmAbout about;
-        Save(&about, QStringLiteral("about"));
+        SaveScreen(&about, QStringLiteral("about"));
     }
-}
-
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    outDir = argc > 1 ? QString::fromLocal8Bit(argv[argc - 1]) : QDir::currentPath();
-    QDir().mkpath(outDir);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
 }

@@ -4,26 +4,14 @@
 
 #include "data/DBGridEhUnit.h"
 #include "shell/GobalVariableAppUnit.h"
+#include "tests/support/Screens.h"
 #include "users/frmUserCustomerSetUnit.h"
 #include "users/frmUserSetUnit.h"
 
-#include <QApplication>
-#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTest>
 
-namespace {
-
-QString outDir;
-
-void Save(QWidget* window, const QString& name) {
-    QApplication::processEvents();
-    QTest::qWait(100);
-    window->grab().save(QDir(outDir).filePath(name + QStringLiteral(".png")));
-}
-
-} // namespace
+namespace {} // namespace
 
 TEST(UsersScreens, RenderBothWindows) {
     TTempEngineDatabase db;
@@ -37,16 +25,16 @@ TEST(UsersScreens, RenderBothWindows) {
         window.show();
         ClickRow(window.findChild<TDBGridEh*>(QStringLiteral("DBGridEhUser")),
                  QStringLiteral("liu"));
-        Save(&window, QStringLiteral("users-show"));
+        SaveScreen(&window, QStringLiteral("users-show"));
         window.findChild<QPushButton*>(QStringLiteral("btnModify"))->click();
-        Save(&window, QStringLiteral("users-update"));
+        SaveScreen(&window, QStringLiteral("users-update"));
         window.findChild<QPushButton*>(QStringLiteral("btnCancel"))->click();
         window.findChild<QPushButton*>(QStringLiteral("btnAdd"))->click();
         window.findChild<QLineEdit*>(QStringLiteral("edtUserCode"))
             ->setText(QStringLiteral("zhao"));
         window.findChild<QLineEdit*>(QStringLiteral("edtUserName"))
             ->setText(QStringLiteral("赵六"));
-        Save(&window, QStringLiteral("users-add"));
+        SaveScreen(&window, QStringLiteral("users-add"));
     }
     {
         TfrmUserCustomerSet window;
@@ -56,17 +44,8 @@ TEST(UsersScreens, RenderBothWindows) {
         window.findChild<QPushButton*>(QStringLiteral("btnRefresh"))->click();
         ClickRow(window.findChild<TDBGridEh*>(QStringLiteral("dbgridCustomerIn")),
                  QStringLiteral("北京星辰科技有限公司"));
-        Save(&window, QStringLiteral("user-customers"));
+        SaveScreen(&window, QStringLiteral("user-customers"));
     }
     delete GobalVariable;
     GobalVariable = nullptr;
-}
-
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("Kelvo客户管理系统"));
-    outDir = argc > 1 ? QString::fromLocal8Bit(argv[argc - 1]) : QDir::currentPath();
-    QDir().mkpath(outDir);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
 }

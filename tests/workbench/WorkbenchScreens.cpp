@@ -1,16 +1,15 @@
 // Renders the workbench inside the main window to PNG files for a visual check, with the demo
 // data, for an administrator and an ordinary user, at the size of the screen:
-//   QT_QPA_PLATFORM=xcb KELVO_SCREENS_DIR=<folder> xvfb-run -a -s "-screen 0 1280x800x24"
-//       workbench_screens
+//   xvfb-run -a -s "-screen 0 1280x800x24" workbench_screens <output folder>
 #include "tests/workbench/WorkbenchFixture.h"
 
 #include "data/DBGridEhUnit.h"
 #include "shell/GobalVariableAppUnit.h"
 #include "shell/frmMainUnit.h"
+#include "tests/support/Screens.h"
 #include "workbench/CusMemoPageUnit.h"
 #include "workbench/CustomerPageUnit.h"
 
-#include <QDir>
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -23,13 +22,11 @@ namespace {
 
 class WorkbenchScreens : public WorkbenchTest {
 protected:
-    void Save(QWidget* window, const QString& name) {
-        QApplication::processEvents();
-        QTest::qWait(200);
+    // The screen's size is in the name: the layout is checked at more than one.
+    static void Save(QWidget* window, const QString& name) {
         const QSize screen = QGuiApplication::primaryScreen()->size();
-        const QString dir = qEnvironmentVariable("KELVO_SCREENS_DIR", QStringLiteral("/tmp"));
-        window->grab().save(QDir(dir).filePath(
-            QStringLiteral("%1-%2x%3.png").arg(name).arg(screen.width()).arg(screen.height())));
+        SaveScreen(window,
+                   QStringLiteral("%1-%2x%3").arg(name).arg(screen.width()).arg(screen.height()));
     }
 };
 

@@ -4,24 +4,13 @@
 #include "worklog/frmCustomerMomoEidtUnit.h"
 #include "worklog/frmPlanMemoUnit.h"
 
+#include "tests/support/Screens.h"
 #include "tests/worklog/WorklogFixture.h"
 
-#include <QApplication>
-#include <QDir>
 #include <QPushButton>
-#include <QTest>
 #include <QTextEdit>
 
 namespace {
-
-QString outDir;
-
-void Save(QWidget* window, const QString& name) {
-    window->show();
-    QApplication::processEvents();
-    QTest::qWait(100);
-    window->grab().save(QDir(outDir).filePath(name + QStringLiteral(".png")));
-}
 
 class WorklogScreens : public WorklogFixture {};
 
@@ -44,7 +33,7 @@ TEST_F(WorklogScreens, RenderTheDialogs) {
                               : dialog.GetMemoDatePrefix());
         if (dialog.EditState != QLatin1String("InsertAndFinishPlan"))
             dialog.ShowEditValues();
-        Save(&dialog, QStringLiteral("memo-") + QLatin1String(state));
+        SaveScreen(&dialog, QStringLiteral("memo-") + QLatin1String(state));
     }
     const char* planStates[] = {"Insert", "Edit", "EditAdd", "EditAddDelay"};
     for (const char* state : planStates) {
@@ -55,7 +44,7 @@ TEST_F(WorklogScreens, RenderTheDialogs) {
         dialog.SetPlanMemo(QStringLiteral("带上新报价单回访王总"));
         dialog.SetPlanMemoOld(QStringLiteral("带上新报价单回访王总"));
         dialog.SetPlanDate(QDate(2024, 5, 10).startOfDay());
-        Save(&dialog, QStringLiteral("plan-") + QLatin1String(state));
+        SaveScreen(&dialog, QStringLiteral("plan-") + QLatin1String(state));
     }
     TfrmPlanMemo dialog;
     dialog.SetEditState(QStringLiteral("Insert"));
@@ -64,16 +53,7 @@ TEST_F(WorklogScreens, RenderTheDialogs) {
     dialog.redtPlanMemo->setPlainText(QStringLiteral("下周拜访王总"));
     dialog.btnAddToday->click();
     dialog.btn13->click();
-    Save(&dialog, QStringLiteral("plan-Insert-chosen"));
+    SaveScreen(&dialog, QStringLiteral("plan-Insert-chosen"));
 }
 
 } // namespace
-
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("Kelvo客户管理系统"));
-    outDir = argc > 1 ? QString::fromLocal8Bit(argv[argc - 1]) : QDir::currentPath();
-    QDir().mkpath(outDir);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -2,6 +2,7 @@
 
 #include "customers/CustomerVocabularyUnit.h"
 #include "data/DataBaseOperateADOUnit.h"
+#include "data/PublicMethodUnit.h"
 #include "shell/GobalVariableAppUnit.h"
 #include "users/UserPowerUnit.h"
 
@@ -65,16 +66,9 @@ const QString kTitleCaptions = QStringLiteral(
     "客户全称,预测金额,预测年月,客户状态,客户级别,项目类型,项目负责,最近联系日期,距今");
 const QString kColumnWidths = QStringLiteral("200,70,70,70,70,70,70,80,50");
 
-// A value inside a quoted literal of the statement text.
-QString Literal(const QString& value) {
-    QString doubled = value;
-    doubled.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return doubled;
-}
-
 // The condition that a name column, or its pinyin initials, contains the search text.
 QString NameSearch(const QString& column, const QString& text) {
-    const QString pattern = Literal(text);
+    const QString pattern = DoubleQuotes(text);
     return QStringLiteral("\r((") + column + QStringLiteral(" like '%") + pattern +
            QStringLiteral("%')\ror (dbo.KELVO_Fn_GetPy(") + column + QStringLiteral(") like '%") +
            pattern + QStringLiteral("%'))");
@@ -90,7 +84,7 @@ void TDbgridEhAdoCustomer::SetSqlSelStrCustomer() {
         AdoAQ->SetSqlWhereStrUser(
             QStringLiteral("and (cCusCode in (Select cCusCode from bs_userCustomer\rwhere "
                            "cUserCode ='") +
-            Literal(GobalVariable->UserCode) + QStringLiteral("')") + QStringLiteral("\r") +
+            DoubleQuotes(GobalVariable->UserCode) + QStringLiteral("')") + QStringLiteral("\r") +
             QStringLiteral(
                 "and (cCusState not like '%成交客户%' or cCusState not like '%尾款客户%')") +
             QStringLiteral(")"));
@@ -106,7 +100,7 @@ void TDbgridEhAdoCustomer::SetSqlWhereStrDefined1CustomerState(const QString& st
         AdoAQ->SetSqlWhereStrDefined1(QString());
     else
         AdoAQ->SetSqlWhereStrDefined1(QStringLiteral("and isnull(cCusState,'') ='") +
-                                      Literal(state) + QStringLiteral("'"));
+                                      DoubleQuotes(state) + QStringLiteral("'"));
 }
 
 void TDbgridEhAdoCustomer::SetSqlSelStrWhereWithCusCodeOrName() {
@@ -130,15 +124,15 @@ void TDbgridEhAdoCustomer::SetSqlWhereStrDefined2CusForcastPeriod(const QString&
         AdoAQ->SetSqlWhereStrDefined2(QString());
     else
         AdoAQ->SetSqlWhereStrDefined2(QStringLiteral("and isnull(cForcastMonth,'') ='") +
-                                      Literal(month) + QStringLiteral("'"));
+                                      DoubleQuotes(month) + QStringLiteral("'"));
 }
 
 void TDbgridEhAdoCustomer::SetSqlWhereStrDefined2CusForcastPeriod2(const QString& lowerMonth,
                                                                    const QString& upperMonth) {
-    const QString lower =
-        QStringLiteral("isnull(cForcastMonth,'') >='") + Literal(lowerMonth) + QStringLiteral("'");
-    const QString upper =
-        QStringLiteral("isnull(cForcastMonth,'') <='") + Literal(upperMonth) + QStringLiteral("'");
+    const QString lower = QStringLiteral("isnull(cForcastMonth,'') >='") +
+                          DoubleQuotes(lowerMonth) + QStringLiteral("'");
+    const QString upper = QStringLiteral("isnull(cForcastMonth,'') <='") +
+                          DoubleQuotes(upperMonth) + QStringLiteral("'");
     if (lowerMonth.isEmpty() && upperMonth.isEmpty())
         AdoAQ->SetSqlWhereStrDefined2(QString());
     else if (upperMonth.isEmpty())
@@ -151,8 +145,8 @@ void TDbgridEhAdoCustomer::SetSqlWhereStrDefined2CusForcastPeriod2(const QString
 }
 
 void TDbgridEhAdoCustomer::SetSqlWhereStrDefined3WithCusGrade() {
-    AdoAQ->SetSqlWhereStrDefined3(QStringLiteral("and (cCusGrade='") + Literal(FilterCusGrade) +
-                                  QStringLiteral("')"));
+    AdoAQ->SetSqlWhereStrDefined3(QStringLiteral("and (cCusGrade='") +
+                                  DoubleQuotes(FilterCusGrade) + QStringLiteral("')"));
 }
 
 void TDbgridEhAdoCustomer::ClearSetSqlWhereStrDefined3WithCusGrade() {

@@ -46,10 +46,19 @@ QString TrimCopy(const QString& text, int start, int count) {
 }
 
 QString GetSqlLikeText(const QString& text) {
-    QString result = text;
-    result.replace(QLatin1Char('\''), QStringLiteral("''"));
+    QString result = DoubleQuotes(text);
     result.replace(QLatin1Char(' '), QLatin1Char('%'));
     return result;
+}
+
+QString DoubleQuotes(const QString& value) {
+    QString doubled = value;
+    doubled.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return doubled;
+}
+
+QString SqlQuoted(const QString& value) {
+    return QLatin1Char('\'') + DoubleQuotes(value) + QLatin1Char('\'');
 }
 
 bool CheckDataNotEmpty(const QString& caption, const QString& value) {

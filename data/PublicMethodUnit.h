@@ -17,6 +17,10 @@ QString GetStrListItem(const QString& list, int item);
 QString ReplaceStrIgnoreCase(const QString& text, const QString& oldText, const QString& newText);
 QString TrimCopy(const QString& text, int start, int count);
 QString GetSqlLikeText(const QString& text);
+// Where a statement text keeps a value inline (list conditions), its quotes doubled: nothing in it
+// can end the literal. DoubleQuotes gives the inside of a literal, SqlQuoted the whole one.
+QString DoubleQuotes(const QString& value);
+QString SqlQuoted(const QString& value);
 bool CheckDataNotEmpty(const QString& caption, const QString& value);
 int StrToIntOrZero(const QString& text);
 double StrToFloatOrZero(const QString& text);

@@ -47,11 +47,9 @@ void TUserCustomerOperate::SetSqlWhereStrFindCus() {
 
 QString TUserCustomerOperate::AssignedCondition(const QString& membership) const {
     // The list statement carries no parameters: the code goes in as a literal, quotes doubled.
-    QString code = UserCode;
-    code.replace(QLatin1Char('\''), QStringLiteral("''"));
     return QStringLiteral("cCusCode ") + membership +
-           QStringLiteral(" (\rselect cCusCode from Bs_UserCustomer where cUserCode ='") + code +
-           QStringLiteral("')");
+           QStringLiteral(" (\rselect cCusCode from Bs_UserCustomer where cUserCode =") +
+           SqlQuoted(UserCode) + QLatin1Char(')');
 }
 
 void TUserCustomerOperate::SetSqlWhereStrHasRight() {

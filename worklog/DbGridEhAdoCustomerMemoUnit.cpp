@@ -1,6 +1,7 @@
 #include "worklog/DbGridEhAdoCustomerMemoUnit.h"
 
 #include "data/AdoQueryUnit.h"
+#include "data/PublicMethodUnit.h"
 #include "shell/GobalVariableAppUnit.h"
 #include "users/UserPowerUnit.h"
 #include "worklog/WorklogSqlUnit.h"

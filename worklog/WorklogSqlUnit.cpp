@@ -1,11 +1,5 @@
 #include "worklog/WorklogSqlUnit.h"
 
-QString SqlQuoted(const QString& value) {
-    QString doubled = value;
-    doubled.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + doubled + QLatin1Char('\'');
-}
-
 QString DayRangeCondition(const QString& column, int from, int to) {
     return QStringLiteral("and ((") + column + QStringLiteral(">=CONVERT(CHAR(10),dateadd(day,") +
            QString::number(from) + QStringLiteral(",getdate()),120))") + QStringLiteral("and (") +

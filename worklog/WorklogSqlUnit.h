@@ -3,10 +3,7 @@
 #include <QString>
 
 // Pieces of the memo and plan list conditions. The lists keep their conditions as texts in the
-// where parts of their query wrapper, so a value goes in as a quoted literal.
-
-// The value as a quoted SQL literal, its quotes doubled: nothing in it can end the literal.
-QString SqlQuoted(const QString& value);
+// where parts of their query wrapper, so a value goes in as a quoted literal (SqlQuoted).
 
 // "and ((column>=...)and (column<=...))": the whole days from the server's today + from to today
 // + to, both ends inclusive, compared as "YYYY-MM-DD" texts.

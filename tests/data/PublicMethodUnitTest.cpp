@@ -43,6 +43,7 @@ TEST(TextUtilities, GetStrListItem) {
 TEST(TextUtilities, SmallTextHelpers) {
     EXPECT_EQ(GetSqlLikeText(QStringLiteral("O'Brien 公司")), QStringLiteral("O''Brien%公司"));
     EXPECT_EQ(GetSqlLikeText(QStringLiteral("a b  c")), QStringLiteral("a%b%%c"));
+    EXPECT_EQ(SqlQuoted(QStringLiteral("x') or ('1'='1")), QStringLiteral("'x'') or (''1''=''1'"));
     EXPECT_EQ(GetCharCount(QStringLiteral("a,b,c"), QStringLiteral(",")), 2);
     EXPECT_EQ(GetCharCount(QStringLiteral("a,b,c"), QStringLiteral(",b")), 0);
     EXPECT_EQ(ReplaceStrIgnoreCase(QStringLiteral("Select x FROM t from"), QStringLiteral("from"),

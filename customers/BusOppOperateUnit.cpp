@@ -1,8 +1,8 @@
 #include "customers/BusOppOperateUnit.h"
 
 #include "customers/CustomerVocabularyUnit.h"
-#include "customers/FreshCodeInsertUnit.h"
 #include "data/DataBaseOperateADOUnit.h"
+#include "data/FreshCodeInsertUnit.h"
 #include "shell/GobalVariableAppUnit.h"
 #include "shell/MessageService.h"
 

@@ -1,7 +1,7 @@
 #include "customers/CustomerOperateUnit.h"
 
-#include "customers/FreshCodeInsertUnit.h"
 #include "data/DataBaseOperateADOUnit.h"
+#include "data/FreshCodeInsertUnit.h"
 #include "data/PublicMethodUnit.h"
 #include "data/TransactionGuardUnit.h"
 #include "shell/GobalVariableAppUnit.h"

@@ -2,6 +2,7 @@
 
 #include "data/AdoQueryUnit.h"
 #include "data/DataBaseOperateADOUnit.h"
+#include "data/FreshCodeInsertUnit.h"
 #include "data/PublicMethodUnit.h"
 #include "shell/GobalVariableAppUnit.h"
 #include "shell/MessageService.h"
@@ -13,8 +14,6 @@
 namespace {
 
 constexpr qsizetype kTitleBytes = 100;
-// Another workstation may take the computed code between the lookup and the insert.
-constexpr int kInsertAttempts = 5;
 
 const QString kTable = QStringLiteral("CRM_PlanMemo");
 const QString kInsertFields =
@@ -60,26 +59,6 @@ QVariantList TPlanMemoOperate::InsertValues(const QString& planCode) const {
     return {planCode, CusCode, PlanDate, GetPlanTitle(), PlanMemo, GobalVariable->UserCode, 0};
 }
 
-bool TPlanMemoOperate::TryInsert(const QString& planCode) {
-    TADOQuery& query = *AdoAQ().Query;
-    query.Close();
-    query.ClearParameters();
-    query.SQL = QStringList{QStringLiteral("Insert into ") + kTable + QStringLiteral(" (") +
-                                kInsertFields + QStringLiteral(")"),
-                            QStringLiteral("Values (:cPlanCode,:cCusCode,:dPlanDate,:cPlanTitle,"
-                                           ":cPlanMemo,:cCreatePsn,:bFinished)")};
-    const QVariantList values = InsertValues(planCode);
-    const QStringList fields = kInsertFields.split(QLatin1Char(','));
-    for (int i = 0; i < fields.size(); ++i)
-        query.SetParameter(fields[i], values[i]);
-    try {
-        query.ExecSQL();
-        return true;
-    } catch (const EDatabaseError&) {
-        return false;
-    }
-}
-
 bool TPlanMemoOperate::IsPlanCodeTaken(const QString& planCode) {
     return !IsSqlEmpty(*AdoAQ().Connection,
                        QStringLiteral("Select AutoId from CRM_PlanMemo where cPlanCode=:cPlanCode"),
@@ -87,17 +66,14 @@ bool TPlanMemoOperate::IsPlanCodeTaken(const QString& planCode) {
 }
 
 bool TPlanMemoOperate::InsertIntoPlanMemo() {
-    QString planCode;
-    for (int attempt = 1; attempt <= kInsertAttempts; ++attempt) {
-        planCode = GetNewPlanCode();
-        if (TryInsert(planCode))
+    for (int attempt = 1;; ++attempt) {
+        const QString planCode = GetNewPlanCode();
+        const auto result = InsertUnderCode(
+            [&] { AdoAQ().InsertRecord(kTable, kInsertFields, InsertValues(planCode)); },
+            [&] { return IsPlanCodeTaken(planCode); }, attempt == kFreshCodeAttempts);
+        if (result == TCodeInsertResult::Inserted)
             return true;
-        if (!IsPlanCodeTaken(planCode))
-            break;
     }
-    // Not a clash of codes: the table statement builder runs the insert once more and reports
-    // its failure the way every insert does.
-    return AdoAQ().InsertRecord(kTable, kInsertFields, InsertValues(planCode));
 }
 
 bool TPlanMemoOperate::UpdatePlanMemo() {

@@ -85,7 +85,6 @@ private:
     TAdoAQ& AdoAQ() const { return *DbgridEhAdo->AdoAQ; }
     QString Field(const char* name) const;
     QVariantList InsertValues(const QString& planCode) const;
-    bool TryInsert(const QString& planCode);
     bool IsPlanCodeTaken(const QString& planCode);
 
     std::unique_ptr<TDbgridEhAdo> list_;

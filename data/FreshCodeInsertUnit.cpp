@@ -1,4 +1,4 @@
-#include "customers/FreshCodeInsertUnit.h"
+#include "data/FreshCodeInsertUnit.h"
 
 #include "shell/MessageService.h"
 

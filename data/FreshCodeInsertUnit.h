@@ -4,9 +4,10 @@
 
 #include <functional>
 
-// Codes of customers and opportunities are computed by a query before the insert, without a lock,
-// so two workstations can compute the same one; the table's unique key then refuses the second
-// insert. These helpers let an operation compute the code again and retry instead of failing.
+// Codes of customers, opportunities and plans are computed by a query before the insert, without a
+// lock, so two workstations can compute the same one; the table's unique key then refuses the
+// second insert. These helpers let an operation compute the code again and retry instead of
+// failing.
 
 // How often an operation computes a code and tries to insert under it.
 inline constexpr int kFreshCodeAttempts = 5;

@@ -13,6 +13,7 @@
 #include "users/frmUserCustomerSetUnit.h"
 #include "users/frmUserSetUnit.h"
 #include "workbench/frmKelvoCrm2Unit.h"
+#include "worklog/PlanReminderUnit.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -41,6 +42,7 @@ TfrmMain::TfrmMain(QWidget* parent) : TfrmModMain(parent) {
     miClose = AddItem(miXT, "miClose", QStringLiteral("退出"));
     miCRM = AddMenu("miCRM", QStringLiteral("客户管理"));
     miCustomerList = AddItem(miCRM, "miCustomerList", QStringLiteral("客户列表"));
+    miPlanReminder = AddItem(miCRM, "miPlanReminder", QStringLiteral("今日提醒"));
     miAppSetup = AddMenu("miAppSetup", QStringLiteral("设置"));
     miSYS = AddMenu("miSYS", QStringLiteral("系统管理"));
     miUser = AddItem(miSYS, "miUser", QStringLiteral("用户管理"));
@@ -68,6 +70,10 @@ TfrmMain::TfrmMain(QWidget* parent) : TfrmModMain(parent) {
                    [this] { ShowMdiChildForm<TfrmUserCustomerSet>(MdiArea()); });
     GuardedConnect(miCustomerList, &QAction::triggered, this,
                    [this] { ShowMdiChildForm<TfrmKelvoCrm2>(MdiArea()); });
+    GuardedConnect(miPlanReminder, &QAction::triggered, this, [this] {
+        if (PlanReminder)
+            PlanReminder->ShowList();
+    });
     GuardedConnect(N12, &QAction::triggered, this, [this] { ToggleBackgroundPicture(); });
     GuardedConnect(miAbout, &QAction::triggered, this, [] { ShowModalForm<TfrmAbout>(); });
     GuardedConnect(Image1, &TClickableLabel::doubleClicked, this,
@@ -118,10 +124,13 @@ void TfrmMain::CreateOperateObjects() {
     ShowMdiChildForm<TfrmKelvoCrm2>(MdiArea());
     showMaximized();
     miAppSetup->menuAction()->setVisible(false);
+    PlanReminder = std::make_unique<TPlanReminder>(StatusBar1, MdiArea());
+    PlanReminder->Start();
 }
 
 void TfrmMain::FreeOperateObjects() {
     WriteRegValue(WindowKey, QStringLiteral("BackgroundPic"), true, BackgroundPic);
+    PlanReminder.reset();
     GobalVariable->FreeConnections();
     UserPower.reset();
 }
@@ -155,6 +164,8 @@ void TfrmMain::ChangeServer() {
         return;
     }
     ApplyMenuRights();
+    if (PlanReminder)
+        PlanReminder->Start();
 }
 
 void TfrmMain::ReLogin() {
@@ -170,6 +181,8 @@ void TfrmMain::ReLogin() {
         return;
     }
     ApplyMenuRights();
+    if (PlanReminder)
+        PlanReminder->Start();
 }
 
 void TfrmMain::ChangePassword() {

@@ -7,6 +7,7 @@
 class QAction;
 class QLabel;
 class QMenu;
+class TPlanReminder;
 class TUserPower;
 
 // The main frame: opens the shared connections, shows the menus the user's rights allow, and
@@ -48,6 +49,7 @@ private:
     QAction* N1;
     QAction* miClose;
     QAction* miCustomerList;
+    QAction* miPlanReminder;
     QAction* miUser;
     QAction* miUserCustomer;
     QAction* N12;
@@ -55,4 +57,5 @@ private:
     QLabel* operatorPane_;
     QLabel* datePane_;
     std::unique_ptr<TUserPower> UserPower;
+    std::unique_ptr<TPlanReminder> PlanReminder;
 };

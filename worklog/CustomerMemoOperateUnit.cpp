@@ -6,6 +6,7 @@
 #include "shell/MessageService.h"
 #include "shell/TextCodec.h"
 #include "shell/WorkstationClock.h"
+#include "worklog/PlanNoticeUnit.h"
 
 namespace {
 
@@ -89,11 +90,14 @@ bool TCustomerMemoOperate::UpdateCusMemoAdd() {
 
 bool TCustomerMemoOperate::FinishPlanMemo() {
     try {
-        return AdoAQ->UpdateRecord(
-            QStringLiteral("CRM_PlanMemo"),
-            QStringLiteral("bFinished,cFinishPsn,dFinishDate,cFinishMemo"),
-            {1, GobalVariable->UserCode, WorkstationClock::Now(), FinishMemo},
-            QStringLiteral("AutoId"), QStringLiteral("="), {PlanMemoAutoId});
+        const bool finished =
+            AdoAQ->UpdateRecord(QStringLiteral("CRM_PlanMemo"),
+                                QStringLiteral("bFinished,cFinishPsn,dFinishDate,cFinishMemo"),
+                                {1, GobalVariable->UserCode, WorkstationClock::Now(), FinishMemo},
+                                QStringLiteral("AutoId"), QStringLiteral("="), {PlanMemoAutoId});
+        if (finished)
+            Q_EMIT TPlanNotice::Instance().PlanFinished(PlanMemoAutoId);
+        return finished;
     } catch (const EAbort&) {
         return false;
     }

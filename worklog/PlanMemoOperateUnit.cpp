@@ -25,6 +25,31 @@ QString PlanTitle(const QString& planMemo) {
     return GbLeft(planMemo.trimmed(), kTitleBytes).trimmed();
 }
 
+QString PlanListSelectText() {
+    return QStringLiteral(
+        "Select * from (SELECT a.AutoId,b.ccusfullname,b.ccusCode, \r"
+        "       dplandate = CONVERT(CHAR(10),Dateadd(DAY,0,a.dplandate),120), \r"
+        "       DayDiff = case when bFinished =0 then datediff(day,getdate(),dPlanDate) end, \r"
+        "       cplantitle,cFinishMemo, \r"
+        "       cPlanMemo, \r"
+        "       c.cusername AS ccreatepsn, \r"
+        "       dcreatedate = CONVERT(CHAR(10),Dateadd(DAY,0,a.dcreatedate),120), \r"
+        "       bfinished = CASE bfinished  \r"
+        "                     WHEN 0 THEN '未完成' \r"
+        "                     ELSE '已完成' \r"
+        "                   END, \r"
+        "       cfinishpsn = Isnull(d.cusername,''), c.cUserCode,\r"
+        "       dfinishdate = Isnull(CONVERT(CHAR(10),Dateadd(DAY,0,a.dfinishdate),120), \r"
+        "                            '') \r"
+        "FROM   crm_planmemo a \r"
+        "       LEFT JOIN bs_customer b \r"
+        "         ON a.ccuscode = b.ccuscode \r"
+        "       LEFT JOIN bs_user c \r"
+        "         ON a.ccreatepsn = c.cusercode \r"
+        "       LEFT JOIN bs_user d \r"
+        "         ON a.cfinishpsn = d.cusercode) a");
+}
+
 TPlanMemoOperate::TPlanMemoOperate()
     : list_(std::make_unique<TDbgridEhAdo>(&GobalVariable->BusinessAC->Connection)) {
     DbgridEhAdo = list_.get();
@@ -96,28 +121,7 @@ void TPlanMemoOperate::SetDbGridEhPlanMemoColumn() {
 }
 
 void TPlanMemoOperate::SetSqlSelStrPlanMemo() {
-    AdoAQ().SetSqlSelStr(QStringLiteral(
-        "Select * from (SELECT a.AutoId,b.ccusfullname,b.ccusCode, \r"
-        "       dplandate = CONVERT(CHAR(10),Dateadd(DAY,0,a.dplandate),120), \r"
-        "       DayDiff = case when bFinished =0 then datediff(day,getdate(),dPlanDate) end, \r"
-        "       cplantitle,cFinishMemo, \r"
-        "       cPlanMemo, \r"
-        "       c.cusername AS ccreatepsn, \r"
-        "       dcreatedate = CONVERT(CHAR(10),Dateadd(DAY,0,a.dcreatedate),120), \r"
-        "       bfinished = CASE bfinished  \r"
-        "                     WHEN 0 THEN '未完成' \r"
-        "                     ELSE '已完成' \r"
-        "                   END, \r"
-        "       cfinishpsn = Isnull(d.cusername,''), c.cUserCode,\r"
-        "       dfinishdate = Isnull(CONVERT(CHAR(10),Dateadd(DAY,0,a.dfinishdate),120), \r"
-        "                            '') \r"
-        "FROM   crm_planmemo a \r"
-        "       LEFT JOIN bs_customer b \r"
-        "         ON a.ccuscode = b.ccuscode \r"
-        "       LEFT JOIN bs_user c \r"
-        "         ON a.ccreatepsn = c.cusercode \r"
-        "       LEFT JOIN bs_user d \r"
-        "         ON a.cfinishpsn = d.cusercode) a"));
+    AdoAQ().SetSqlSelStr(PlanListSelectText());
     AdoAQ().SetSqlOrderStr(QStringLiteral("dFinishDate Desc,dPlanDate,cCreatePsn"));
     // A user who is not an administrator sees only the plans he made.
     if (!IsAdminUser())

@@ -12,6 +12,10 @@ class TDBGridEh;
 // trimmed again.
 QString PlanTitle(const QString& planMemo);
 
+// The plan list's select text: one row per plan with its customer, planner and done state as
+// texts; conditions and order refer to its columns.
+QString PlanListSelectText();
+
 // Work plans: the codes, the inserts and updates of the plan editor, and the plan list of the
 // workbench with its per-user restriction and its finished-state, period, customer and planner
 // filters. Runs on the shared business connection.

@@ -1,0 +1,6 @@
+#include "worklog/PlanNoticeUnit.h"
+
+TPlanNotice& TPlanNotice::Instance() {
+    static TPlanNotice notice;
+    return notice;
+}

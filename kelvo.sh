@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$(readlink -f "$0")")"
 
 packages=(build-essential cmake ninja-build pkg-config ccache
-          qt6-base-dev qt6-charts-dev libsqlite3-dev libsodium-dev libedit-dev
+          qt6-base-dev qt6-charts-dev libqt6opengl6-dev libsqlite3-dev libsodium-dev libedit-dev
           libqt6sql6-odbc tdsodbc unixodbc-dev
           libgtest-dev libgmock-dev libbenchmark-dev
           fonts-wqy-microhei poppler-utils xvfb xauth libxcb1-dev

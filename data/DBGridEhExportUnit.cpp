@@ -1,7 +1,10 @@
 #include "data/DBGridEhExportUnit.h"
 
+#include "data/AdoQueryUnit.h"
 #include "data/DBGridEhUnit.h"
+#include "shell/WorkstationClock.h"
 
+#include <QPointer>
 #include <QSaveFile>
 
 #include <functional>
@@ -102,4 +105,43 @@ bool TDBGridEhExporter::ExportToCsv(const QString& fileName, QString* error) con
         return false;
     }
     return true;
+}
+
+TPrintTable TDBGridEhExporter::PrintTable() const {
+    TPrintTable table;
+    const QString caption = grid_.window()->windowTitle().trimmed();
+    table.Caption = caption.isEmpty() ? QStringLiteral("列表") : caption;
+    table.DateText =
+        QStringLiteral("日期：") + WorkstationClock::Today().toString(QStringLiteral("yyyy-MM-dd"));
+    const TADOQuery* rows = grid_.DataSet();
+    QList<int> columns;
+    for (int column : grid_.ColumnsInDisplayOrder()) {
+        if (!grid_.ColumnVisible(column) || grid_.ColumnWidth(column) <= 0)
+            continue;
+        columns.append(column);
+        const TColumnEh& c = grid_.Column(column);
+        // Numbers stand right as in the grid: a display format, or the first value that is one.
+        bool numeric = !c.DisplayFormat.isEmpty();
+        const int field = rows ? rows->FindField(c.FieldName) : -1;
+        for (int row = 0; !numeric && field >= 0 && row < rows->RecordCount(); ++row) {
+            const QVariant value = rows->Value(row, field);
+            if (!value.isNull()) {
+                numeric = IsNumericVariant(value);
+                break;
+            }
+        }
+        table.Columns.push_back({grid_.TitleText(column), grid_.ColumnWidth(column), numeric});
+    }
+    table.RowCount = grid_.model()->rowCount();
+    // A grid that went away or shrank while the pages are painted gives empty cells.
+    const QPointer<const TDBGridEh> source(&grid_);
+    table.Cell = [source, columns](int row, int column) {
+        if (!source || row >= source->model()->rowCount())
+            return QString();
+        return source->CellText(row, columns.value(column));
+    };
+    if (grid_.FooterRowCount() > 0)
+        for (int column : columns)
+            table.Footer.append(grid_.FooterText(column));
+    return table;
 }

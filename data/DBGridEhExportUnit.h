@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/GridPrintUnit.h"
+
 #include <QString>
 
 class TDBGridEh;
@@ -16,6 +18,10 @@ public:
     // Every row in the current order and the footer row, as UTF-8 CSV with a byte-order mark. On
     // failure returns false with the reason.
     bool ExportToCsv(const QString& fileName, QString* error) const;
+    // The list for printing: the grid's columns, rows and footer row, the window's caption and
+    // the workstation's date for the page header. The rows are read from the grid as the pages
+    // are painted.
+    TPrintTable PrintTable() const;
 
 private:
     const TDBGridEh& grid_;

@@ -5,6 +5,7 @@
 #include "data/DBGridEhHeaderUnit.h"
 #include "data/DBGridEhModelUnit.h"
 #include "data/FormatFloatUnit.h"
+#include "data/GridPrintJobUnit.h"
 #include "shell/MessageService.h"
 
 #include <QAbstractButton>
@@ -72,7 +73,15 @@ TDBGridEh::TDBGridEh(QWidget* parent)
     connect(sort, &QAction::triggered, this, [this] { Guard([&] { SortCurrentColumn(); }); });
     auto* exportCsv = new QAction(QStringLiteral("导出到CSV文件(&E)..."), this);
     connect(exportCsv, &QAction::triggered, this, [this] { Guard([&] { ExportWithDialog(); }); });
-    ownActions_ = {copy, sort, exportCsv};
+    auto* printSeparator = new QAction(this);
+    printSeparator->setSeparator(true);
+    auto* preview = new QAction(QStringLiteral("打印预览…"), this);
+    connect(preview, &QAction::triggered, this, [this] { Guard([&] { PreviewGrid(this); }); });
+    auto* print = new QAction(QStringLiteral("打印…"), this);
+    connect(print, &QAction::triggered, this, [this] { Guard([&] { PrintGrid(this); }); });
+    auto* pdf = new QAction(QStringLiteral("导出PDF…"), this);
+    connect(pdf, &QAction::triggered, this, [this] { Guard([&] { ExportGridPdf(this); }); });
+    ownActions_ = {copy, sort, exportCsv, printSeparator, preview, print, pdf};
 
     UpdateLook();
 }

@@ -1,14 +1,12 @@
 #include "data/GridPrintJobUnit.h"
 
-#include "data/AdoQueryUnit.h"
+#include "data/DBGridEhExportUnit.h"
 #include "data/DBGridEhUnit.h"
 #include "shell/MessageService.h"
-#include "shell/WorkstationClock.h"
 
 #include <QDir>
 #include <QFileDialog>
 #include <QPdfWriter>
-#include <QPointer>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -20,11 +18,6 @@
 namespace {
 
 constexpr int kPdfResolution = 300;
-
-QString ListName(const QWidget& grid) {
-    const QString caption = grid.window()->windowTitle().trimmed();
-    return caption.isEmpty() ? QStringLiteral("列表") : caption;
-}
 
 // A cancellable progress bar over the window, shown only when the work takes a while.
 class TPrintProgress {
@@ -73,43 +66,6 @@ bool PrintWithProgress(const TPrintTable& table, QPrinter& printer, QWidget* par
 
 } // namespace
 
-TPrintTable PrintTableOf(const TDBGridEh& grid) {
-    TPrintTable table;
-    table.Caption = ListName(grid);
-    table.DateText =
-        QStringLiteral("日期：") + WorkstationClock::Today().toString(QStringLiteral("yyyy-MM-dd"));
-    const TADOQuery* rows = grid.DataSet();
-    QList<int> columns;
-    for (int column : grid.ColumnsInDisplayOrder()) {
-        if (!grid.ColumnVisible(column) || grid.ColumnWidth(column) <= 0)
-            continue;
-        columns.append(column);
-        const TColumnEh& c = grid.Column(column);
-        const int field = rows ? rows->FindField(c.FieldName) : -1;
-        bool numeric = !c.DisplayFormat.isEmpty();
-        for (int row = 0; !numeric && field >= 0 && row < rows->RecordCount(); ++row) {
-            const QVariant value = rows->Value(row, field);
-            if (!value.isNull()) {
-                numeric = IsNumericVariant(value);
-                break;
-            }
-        }
-        table.Columns.push_back({grid.TitleText(column), grid.ColumnWidth(column), numeric});
-    }
-    table.RowCount = grid.model() ? grid.model()->rowCount() : 0;
-    // The grid is read while the pages are painted; one that went away meanwhile prints empty.
-    const QPointer<const TDBGridEh> source(&grid);
-    table.Cell = [source, columns](int row, int column) {
-        if (!source || row >= source->model()->rowCount())
-            return QString();
-        return source->CellText(row, columns.value(column));
-    };
-    if (grid.FooterRowCount() > 0)
-        for (int column : columns)
-            table.Footer.append(grid.FooterText(column));
-    return table;
-}
-
 bool WritePdf(const TPrintTable& table, const QString& fileName,
               const TGridPrinter::TProgress& progress, QString* error) {
     QSaveFile file(fileName);
@@ -141,7 +97,7 @@ bool WritePdf(const TPrintTable& table, const QString& fileName,
 }
 
 void PreviewGrid(TDBGridEh* grid) {
-    const TPrintTable table = PrintTableOf(*grid);
+    const TPrintTable table = TDBGridEhExporter(*grid).PrintTable();
     QPrinter printer(QPrinter::HighResolution);
     SetUpPrinter(printer, table);
     QPrintPreviewDialog preview(&printer, grid->window());
@@ -155,7 +111,7 @@ void PreviewGrid(TDBGridEh* grid) {
 }
 
 void PrintGrid(TDBGridEh* grid) {
-    const TPrintTable table = PrintTableOf(*grid);
+    const TPrintTable table = TDBGridEhExporter(*grid).PrintTable();
     QPrinter printer(QPrinter::HighResolution);
     SetUpPrinter(printer, table);
     QPrintDialog dialog(&printer, grid->window());
@@ -166,7 +122,7 @@ void PrintGrid(TDBGridEh* grid) {
 }
 
 void ExportGridPdf(TDBGridEh* grid) {
-    const TPrintTable table = PrintTableOf(*grid);
+    const TPrintTable table = TDBGridEhExporter(*grid).PrintTable();
     QString fileName =
         QFileDialog::getSaveFileName(grid->window(), QStringLiteral("导出PDF"),
                                      QDir::home().filePath(table.Caption + QStringLiteral(".pdf")),

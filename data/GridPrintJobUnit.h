@@ -7,10 +7,6 @@ class TDBGridEh;
 // Print, preview and PDF of any list grid, as its context menu offers them. Long lists show a
 // progress bar that can be cancelled, and the window keeps painting meanwhile.
 
-// The grid as the user sees it: visible columns in their order and widths, titles, rows,
-// footer row; the window's caption and the workstation's date for the header.
-TPrintTable PrintTableOf(const TDBGridEh& grid);
-
 // Writes the table to a PDF file (A4, portrait or landscape as the columns need). An existing
 // file is replaced only when the new one is complete. False when `progress` cancelled or the
 // file failed; a failure sets `error`.

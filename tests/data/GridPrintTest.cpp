@@ -1,14 +1,25 @@
+#include "data/DBGridEhExportUnit.h"
 #include "data/DbgridEhAdoUnit.h"
 #include "data/GridPrintJobUnit.h"
 #include "shell/WorkstationClock.h"
-#include "tests/data/TestDatabase.h"
 #include "tests/support/MessageRecorder.h"
+#include "tests/support/ModalDriver.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/TempEngineDatabase.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QFile>
+#include <QFileDialog>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -88,11 +99,27 @@ protected:
     QString Export(const QString& name) {
         const QString file = db.TempPath(name);
         QString error;
-        EXPECT_TRUE(WritePdf(PrintTableOf(*grid), file, {}, &error)) << error.toStdString();
+        EXPECT_TRUE(WritePdf(TDBGridEhExporter(*grid).PrintTable(), file, {}, &error))
+            << error.toStdString();
         return file;
     }
 
-    TTestDatabase db;
+    // Opens the grid's context menu from the keyboard and chooses the item with Return.
+    void ChooseFromMenu(const QString& item) {
+        QTimer::singleShot(0, [item] {
+            auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_NE(popup, nullptr);
+            for (QAction* action : popup->actions())
+                if (action->text() == item)
+                    popup->setActiveAction(action);
+            QTest::keyClick(popup, Qt::Key_Return);
+        });
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5),
+                                grid->viewport()->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(grid->viewport(), &event);
+    }
+
+    TTempEngineDatabase db{TTempEngineDatabase::TSchema::Empty};
     TMessageRecorder recorder;
     TFixedWorkstationClock clock{QDate(2024, 5, 8)};
     TADOConnection connection;
@@ -150,7 +177,7 @@ TEST_F(GridPrintTest, ACancelledOrFailedExportKeepsTheOldFile) {
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
         old.write("old");
     }
-    const TPrintTable table = PrintTableOf(*grid);
+    const TPrintTable table = TDBGridEhExporter(*grid).PrintTable();
     // Cancelled after the first page.
     int pagesSeen = 0;
     QString error;
@@ -174,6 +201,47 @@ TEST_F(GridPrintTest, AnEmptyListPrintsItsTitlesOnOnePage) {
     const QString file = Export(QStringLiteral("empty.pdf"));
     EXPECT_EQ(PdfPages(file), 1);
     EXPECT_TRUE(PdfText(file).contains(QStringLiteral("单位名称")));
+}
+
+TEST_F(GridPrintTest, TheGridsMenuExportsThePdfToTheChosenFile) {
+    Fill(20);
+    Open("200,80,90,80");
+    const QString file = db.TempPath(QStringLiteral("from-menu"));
+    OnNextModal([&](QWidget* dialog) {
+        auto fileDialog = qobject_cast<QFileDialog*>(dialog);
+        ASSERT_NE(fileDialog, nullptr);
+        // The file name box holds the window's caption; the user types over it.
+        auto* name = fileDialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        EXPECT_EQ(name->text(), QStringLiteral("客户管理.pdf"));
+        name->setText(file);
+        QMetaObject::invokeMethod(fileDialog, "accept");
+    });
+    ChooseFromMenu(QStringLiteral("导出PDF…"));
+    // The extension is added to the chosen name.
+    const QString pdf = file + QStringLiteral(".pdf");
+    ASSERT_TRUE(QFile::exists(pdf));
+    EXPECT_EQ(PdfPages(pdf), 1);
+    EXPECT_TRUE(PdfText(pdf).contains(QStringLiteral("华信科技19号有限公司")));
+    EXPECT_TRUE(recorder.Texts().isEmpty());
+}
+
+TEST_F(GridPrintTest, ThePreviewShowsThePagesOfTheList) {
+    Fill(130);
+    Open("200,80,90,80");
+    int pages = 0;
+    QString title;
+    OnNextModal([&](QWidget* dialog) {
+        auto preview = qobject_cast<QPrintPreviewDialog*>(dialog);
+        ASSERT_NE(preview, nullptr);
+        title = preview->windowTitle();
+        pages = preview->findChild<QPrintPreviewWidget*>()->pageCount();
+        preview->close();
+    });
+    ChooseFromMenu(QStringLiteral("打印预览…"));
+    EXPECT_EQ(title, QStringLiteral("打印预览 - 客户管理"));
+    EXPECT_EQ(pages, 3);
+    EXPECT_TRUE(recorder.Texts().isEmpty());
 }
 
 } // namespace

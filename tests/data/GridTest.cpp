@@ -335,7 +335,7 @@ TEST_F(GridTest, CsvExportAsShown) {
     EXPECT_FALSE(error.isEmpty());
 }
 
-TEST_F(GridTest, TheContextMenuAddsCopySortAndExportAfterTheWindowsItems) {
+TEST_F(GridTest, TheContextMenuAddsCopySortExportAndPrintAfterTheWindowsItems) {
     SetUpList();
     QMenu windowMenu;
     windowMenu.addAction(QStringLiteral("新增备注"));
@@ -353,7 +353,7 @@ TEST_F(GridTest, TheContextMenuAddsCopySortAndExportAfterTheWindowsItems) {
                             grid->viewport()->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(grid->viewport(), &event);
     EXPECT_EQ(shown, QStringList({"新增备注", "-", "复制(&C)", "按当前列排序(&S)",
-                                  "导出到CSV文件(&E)..."}));
+                                  "导出到CSV文件(&E)...", "-", "打印预览…", "打印…", "导出PDF…"}));
 }
 
 TEST_F(GridTest, TheLayoutStoreAndItsReadingBack) {

@@ -125,6 +125,10 @@ void TfrmMain::CreateOperateObjects() {
     showMaximized();
     miAppSetup->menuAction()->setVisible(false);
     PlanReminder = std::make_unique<TPlanReminder>(StatusBar1, MdiArea());
+    GuardedConnect(PlanReminder.get(), &TPlanReminder::PlanChosen, this,
+                   [this](const QString& autoId) {
+                       ShowMdiChildForm<TfrmKelvoCrm2>(MdiArea())->ShowPlan(autoId);
+                   });
     PlanReminder->Start();
 }
 

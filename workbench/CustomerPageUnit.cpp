@@ -2,6 +2,7 @@
 
 #include "customers/BusOppOperateUnit.h"
 #include "customers/DbGridEhAdoCustomerUnit.h"
+#include "customers/ForecastChartUnit.h"
 #include "customers/frmCustomerAddUnit.h"
 #include "customers/frmCustomerUpdateUnit.h"
 #include "customers/frmEditBusOppUnit.h"
@@ -26,6 +27,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSplitter>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -58,7 +60,13 @@ TCustomerPage::TCustomerPage(TWorkbenchHost& host, QWidget* parent) : QFrame(par
     dsCustomer = Named(new TDataSource(this), "dsCustomer");
     pnlStatisticInfo = Named(new QFrame(this), "pnlStatisticInfo");
     pnlStatisticInfo->setFixedHeight(17);
-    gridColumn->addWidget(dbgrdhCustomerList, 1);
+    chtForecast = new TForecastChart(this);
+    auto gridAndChart = Named(new QSplitter(Qt::Vertical, this), "splForecast");
+    gridAndChart->addWidget(dbgrdhCustomerList);
+    gridAndChart->addWidget(chtForecast);
+    gridAndChart->setStretchFactor(0, 3);
+    gridAndChart->setStretchFactor(1, 1);
+    gridColumn->addWidget(gridAndChart, 1);
     gridColumn->addWidget(pnlStatisticInfo);
     body->addLayout(gridColumn, 1);
 
@@ -327,6 +335,11 @@ void TCustomerPage::CreateList(const QDateTime& loginDate) {
     list_ = std::make_unique<TDbgridEhAdoCustomer>();
     list_->SetDataSource(dsCustomer);
     list_->BindGrid(dbgrdhCustomerList);
+    TADOQuery* rows = list_->AdoAQ->DataSet;
+    GuardedConnect(rows, &TADOQuery::AfterOpen, chtForecast,
+                   [this, rows] { chtForecast->Redraw(*rows, forcastLower_, forcastUpper_); });
+    GuardedConnect(chtForecast, &TForecastChart::MonthClicked, this,
+                   [this](const QString& month) { SetForcastPeriod(month, month); });
     list_->SetDbGridEhCustomerColumn();
     list_->BuildColumns();
     list_->EnableTitleSort();
@@ -357,6 +370,8 @@ void TCustomerPage::ShowDealCustomers() {
 }
 
 void TCustomerPage::SetForcastPeriod(const QString& lower, const QString& upper) {
+    forcastLower_ = lower;
+    forcastUpper_ = upper;
     list_->SetSqlWhereStrDefined2CusForcastPeriod2(lower, upper);
     host_.RefreshCustomerList();
 }
@@ -367,6 +382,8 @@ void TCustomerPage::ApplyForcastButton(TForcastButton button) {
 }
 
 void TCustomerPage::ClearForcastPeriod() {
+    forcastLower_.clear();
+    forcastUpper_.clear();
     list_->SetSqlWhereStrDefined2CusForcastPeriod(QString());
 }
 

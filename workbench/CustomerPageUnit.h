@@ -20,6 +20,7 @@ class TClickableLabel;
 class TDataSource;
 class TDBGridEh;
 class TDbgridEhAdoCustomer;
+class TForecastChart;
 class TWorkbenchHost;
 
 // The upper half of the workbench's customer page: the customer tool bar with the state filters
@@ -91,6 +92,8 @@ public:
     TDBGridEh* dbgrdhCustomerList;
     TDataSource* dsCustomer;
     QFrame* pnlStatisticInfo;
+    // The list's forecast by month; redrawn whenever the list opens.
+    TForecastChart* chtForecast;
 
     QFrame* pnlCusFilter;
     QGroupBox* grpCusForcast;
@@ -163,6 +166,9 @@ private:
 
     TWorkbenchHost& host_;
     TClickableLabel* lblForcastTo_;
+    // The forecast filter's months, which the chart's axis spans; empty when none.
+    QString forcastLower_;
+    QString forcastUpper_;
     std::unique_ptr<TDbgridEhAdoCustomer> list_;
     // Keys pressed in the search box: only their release searches, not that of a key that
     // brought the focus here.

@@ -218,6 +218,16 @@ void TPlanMemoPage::ShowCustomerPlans(const QString& cusCode) {
     list_->ClearPlanWhereCusCode();
 }
 
+void TPlanMemoPage::ShowPlan(const QString& autoId) {
+    list_->SetPlanWhereNotFinished();
+    list_->ClearPlanWhereDayAndCusCode();
+    list_->ClearPlanWhereCreatePsn();
+    host_.RefreshPlanList();
+    list_->LocatePlanAutoId(autoId);
+    DbGridPlanMemoClick();
+    dbgridPlanMemo->setFocus();
+}
+
 void TPlanMemoPage::EditPlanMemo(const QString& editState) {
     const bool insert = editState == QLatin1String("Insert");
     if (editState == QLatin1String("Edit") && list_->GetPlanFinished() == PlanFinished) {

@@ -43,6 +43,8 @@ public:
     void SelectDay();
     // The customer's plans until the next reload.
     void ShowCustomerPlans(const QString& cusCode);
+    // The plans not yet carried out, of every day, customer and planner, on the given plan.
+    void ShowPlan(const QString& autoId);
 
     void EditPlanMemo(const QString& editState);
     void ExecutePlanMemo();

@@ -239,6 +239,11 @@ void TfrmKelvoCrm2::ShowPlansOfCustomer(const QString& cusCode) {
     tsPlanMemo->ShowCustomerPlans(cusCode);
 }
 
+void TfrmKelvoCrm2::ShowPlan(const QString& autoId) {
+    pgcCustomerDetail->setCurrentWidget(tsPlanMemo);
+    tsPlanMemo->ShowPlan(autoId);
+}
+
 void TfrmKelvoCrm2::ActivateMemoPage() {
     pgcCustomerDetail->setCurrentWidget(tsCustomerMemo);
 }

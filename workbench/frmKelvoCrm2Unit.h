@@ -34,6 +34,8 @@ public:
     void EditPlanMemo(const QString& editState) override;
     void ShowPlansOfCustomer(const QString& cusCode) override;
     void ActivateMemoPage() override;
+    // The plan page on the plan, ready to be carried out.
+    void ShowPlan(const QString& autoId);
     void SetMemoBox(const QString& text) override;
 
     // A customer row was selected: its memos, and the memo box with its latest memo.

@@ -8,8 +8,10 @@
 #include "worklog/PlanMemoOperateUnit.h"
 
 #include <QBarSet>
+#include <QPushButton>
 #include <QStackedBarSeries>
 #include <QTabWidget>
+#include <QToolButton>
 
 namespace {
 

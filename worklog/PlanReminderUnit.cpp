@@ -36,8 +36,6 @@ TPlanReminder::~TPlanReminder() {
 void TPlanReminder::Start() {
     Check();
     poll_.start();
-    if (count_ > 0)
-        ShowList();
 }
 
 void TPlanReminder::Tick() {

@@ -16,9 +16,10 @@ class TPlanReminderOperate;
 class TfrmPlanReminder;
 
 // Reminds the user of his plans due today or overdue: counts them when started and again each
-// `every` of the workstation's clock, shows the count in the frame's status bar (a click opens the
-// list) and keeps an open "今日提醒" list current. Never shows a box: a failed count keeps what
-// was shown until the next one.
+// `every` of the workstation's clock and shows the count in the frame's status bar. The "今日提醒"
+// list opens only when asked for (a click on the count, or the menu), so nothing takes the
+// workbench's place or the keyboard; an open list is kept current. Never shows a box: a failed
+// count keeps what was shown until the next one.
 class TPlanReminder : public QObject {
     Q_OBJECT
 public:
@@ -29,7 +30,7 @@ public:
                   std::chrono::milliseconds poll = std::chrono::seconds(30));
     ~TPlanReminder() override;
 
-    // For the user now logged in: counts now and opens the list when anything is due.
+    // For the user now logged in: counts now, and from now on each `every`.
     void Start();
     // Counts now; the next count follows `every` later.
     void Check();

@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -18,14 +19,16 @@ TfrmPlanReminder::TfrmPlanReminder(QWidget* parent) : TfrmModNormalChild(parent)
     setObjectName(QStringLiteral("frmPlanReminder"));
     setWindowTitle(QStringLiteral("今日提醒"));
 
+    dbgridReminder = Named(new TDBGridEh(this), "dbgridReminder");
+    dsReminder = Named(new TDataSource(this), "dsReminder");
+    dbgridReminder->SetDataSource(dsReminder);
+    // Opened or brought back, the window has the keyboard in its rows.
+    setFocusProxy(dbgridReminder);
     lblReminderInfo = Named(new QLabel(this), "lblReminderInfo");
     chkReminderOn =
         Named(new QCheckBox(QStringLiteral("提醒我(&T)：登录时和每15分钟"), this), "chkReminderOn");
     btnOpenPlan = Named(new QPushButton(QStringLiteral("打开计划(&O)"), this), "btnOpenPlan");
     btnRefresh = Named(new QPushButton(QStringLiteral("刷新(&R)"), this), "btnRefresh");
-    dbgridReminder = Named(new TDBGridEh(this), "dbgridReminder");
-    dsReminder = Named(new TDataSource(this), "dsReminder");
-    dbgridReminder->SetDataSource(dsReminder);
 
     auto bar = new QHBoxLayout;
     bar->addWidget(lblReminderInfo, 1);
@@ -85,6 +88,16 @@ void TfrmPlanReminder::Refresh() {
         lblReminderInfo->setText(
             QStringLiteral("到期和逾期的计划共 %1 项，双击一行在工作台中打开").arg(count));
     btnOpenPlan->setEnabled(count > 0);
+}
+
+void TfrmPlanReminder::keyPressEvent(QKeyEvent* event) {
+    // A list to glance at: Escape puts it away from its rows as well, where the frame's windows
+    // otherwise keep it for the grid.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    TfrmModNormalChild::keyPressEvent(event);
 }
 
 int TfrmPlanReminder::RowCount() const {

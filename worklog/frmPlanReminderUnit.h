@@ -38,6 +38,7 @@ Q_SIGNALS:
 protected:
     void CreateOperateObjects() override;
     void FreeOperateObjects() override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void OpenCurrentPlan();

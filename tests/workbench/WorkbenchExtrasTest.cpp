@@ -3,14 +3,22 @@
 #include "customers/DbGridEhAdoCustomerUnit.h"
 #include "customers/ForecastChartUnit.h"
 #include "data/DBGridEhUnit.h"
+#include "shell/ClickableLabelUnit.h"
+#include "shell/frmMainUnit.h"
+#include "tests/support/WidgetHelpers.h"
 #include "workbench/CustomerPageUnit.h"
 #include "workbench/PlanMemoPageUnit.h"
 #include "worklog/PlanMemoOperateUnit.h"
+#include "worklog/frmPlanReminderUnit.h"
 
+#include <QApplication>
 #include <QBarSet>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QStackedBarSeries>
 #include <QTabWidget>
+#include <QTest>
 #include <QToolButton>
 
 namespace {
@@ -76,6 +84,75 @@ TEST_F(WorkbenchExtrasTest, APlanChosenFromTheRemindersIsShownOnThePlanPage) {
     EXPECT_TRUE(plans.dbgridPlanMemo->hasFocus());
     EXPECT_TRUE(MemoBox().contains(plans.List()->GetPlanMemo().left(4)));
     EXPECT_TRUE(Messages().isEmpty());
+}
+
+TEST_F(WorkbenchExtrasTest, AtLoginTheRemindersOnlyCountAndTheirListOpensOnceWhenAskedFor) {
+    LogIn(QStringLiteral("liuyang"));
+    const int due = db_.Scalar(QStringLiteral("select count(*) from CRM_PlanMemo where "
+                                              "cCreatePsn = 'liuyang' and bFinished = 0 "
+                                              "and dPlanDate < '2026-03-19'"))
+                        .toInt();
+    ASSERT_GT(due, 0);
+    TfrmMain main;
+    main.show();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    QMdiArea* area = main.MdiArea();
+    auto workbenchInPlace = [&] {
+        QMdiSubWindow* active = area->activeSubWindow();
+        return area->subWindowList().size() == 1 && active && active->isMaximized() &&
+               qobject_cast<TfrmKelvoCrm2*>(active->widget()) &&
+               active->isAncestorOf(QApplication::focusWidget());
+    };
+    // The count waits in the status bar; the workbench keeps its place and the keyboard.
+    EXPECT_TRUE(workbenchInPlace());
+    auto notice = Child<TClickableLabel>(&main, "PlanReminderPane");
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->text(), QStringLiteral("今日提醒：%1 项计划到期或逾期").arg(due));
+    auto openList = [&] {
+        QMdiSubWindow* active = area->activeSubWindow();
+        return active ? qobject_cast<TfrmPlanReminder*>(active->widget()) : nullptr;
+    };
+
+    // 客户管理 > 今日提醒 from the keyboard: the list, with the keyboard in its rows.
+    PressKey(Qt::Key_Alt);
+    PressKey(Qt::Key_Right);
+    PressKey(Qt::Key_Down);
+    PressKey(Qt::Key_Down);
+    PressKey(Qt::Key_Return);
+    TfrmPlanReminder* list = openList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->RowCount(), due);
+    EXPECT_EQ(QApplication::focusWidget(), list->dbgridReminder);
+    // Back to the workbench and again to the same list, by the notice this time.
+    Trigger(Child<QAction>(&main, "miCustomerList"));
+    QTest::mouseClick(notice, Qt::LeftButton);
+    EXPECT_EQ(openList(), list);
+    EXPECT_EQ(area->subWindowList().size(), 2);
+    EXPECT_EQ(QApplication::focusWidget(), list->dbgridReminder);
+
+    // Escape closes the list, frame and all, and the workbench is where it was.
+    PressKey(Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(workbenchInPlace());
+
+    // A double click on a reminder shows its plan in the workbench.
+    QTest::mouseClick(notice, Qt::LeftButton);
+    list = openList();
+    ASSERT_NE(list, nullptr);
+    TDBGridEh* grid = list->dbgridReminder;
+    const QString id = Column(grid, QStringLiteral("AutoId")).value(0);
+    const QPoint cell = grid->visualRect(grid->model()->index(0, 1)).center();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell);
+    auto workbench = qobject_cast<TfrmKelvoCrm2*>(area->activeSubWindow()->widget());
+    ASSERT_NE(workbench, nullptr);
+    EXPECT_TRUE(area->activeSubWindow()->isMaximized());
+    EXPECT_EQ(workbench->pgcCustomerDetail->currentWidget(), workbench->tsPlanMemo);
+    EXPECT_EQ(workbench->tsPlanMemo->List()->GetPlanAutoId(), id);
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().join('|').toStdString();
+    main.close();
 }
 
 } // namespace

@@ -139,8 +139,15 @@ TEST_F(PlanReminderTest, TheNoticeAndTheListShowTheDuePlansAndLoseOneThatIsCarri
     EXPECT_EQ(reminder.Count(), 2);
     EXPECT_TRUE(reminder.NoticeLabel()->isVisibleTo(&frame_));
     EXPECT_EQ(reminder.NoticeLabel()->text(), QStringLiteral("今日提醒：2 项计划到期或逾期"));
+    // The list waits until the notice is clicked; a second click brings back the same list.
+    EXPECT_EQ(OpenList(), nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame_));
+    QTest::mouseClick(reminder.NoticeLabel(), Qt::LeftButton);
     TfrmPlanReminder* list = OpenList();
     ASSERT_NE(list, nullptr);
+    QTest::mouseClick(reminder.NoticeLabel(), Qt::LeftButton);
+    EXPECT_EQ(area_->subWindowList().size(), 1);
+    EXPECT_EQ(area_->activeSubWindow()->widget(), list);
     EXPECT_EQ(list->windowTitle(), QStringLiteral("今日提醒"));
     EXPECT_EQ(list->RowCount(), 2);
     EXPECT_EQ(list->dbgridReminder->CellText(0, 3), QStringLiteral("1"));
@@ -185,6 +192,7 @@ TEST_F(PlanReminderTest, TurnedOffTheUserSeesNothingAndOthersStillDo) {
     TPlanReminder reminder(frame_.statusBar(), area_);
     reminder.Start();
     EXPECT_EQ(reminder.Count(), 1);
+    reminder.ShowList();
     ASSERT_NE(OpenList(), nullptr);
 
     // Turned off from the list's check box, then on again.

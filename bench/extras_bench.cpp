@@ -10,6 +10,7 @@
 #include "bench/BenchDataSet.h"
 #include "customers/DbGridEhAdoCustomerUnit.h"
 #include "customers/ForecastChartUnit.h"
+#include "data/DBGridEhExportUnit.h"
 #include "data/GridPrintJobUnit.h"
 #include "engine/Instance.h"
 #include "engine/QKelvoDriver.h"
@@ -120,7 +121,7 @@ int main(int argc, char** argv) {
     timer.restart();
     QString error;
     const bool written = WritePdf(
-        PrintTableOf(*grid), pdf,
+        TDBGridEhExporter(*grid).PrintTable(), pdf,
         [&](int, int total) {
             longest = std::max(longest, Milliseconds(page));
             pages = total;

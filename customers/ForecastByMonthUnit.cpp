@@ -10,6 +10,9 @@
 
 namespace {
 
+// Beyond this many months the axis shows only the months that have rows.
+constexpr int kMaxFilledMonths = 36;
+
 // "YYYY.MM" to a running month number; -1 for anything else.
 int MonthNumber(const QString& text) {
     if (text.size() != 7 || text[4] != QLatin1Char('.'))
@@ -60,19 +63,15 @@ double TForecastByMonth::MonthTotal(int month) const {
     return total;
 }
 
-QStringList MonthsBetween(const QString& first, const QString& last) {
-    const int from = MonthNumber(first);
-    const int to = MonthNumber(last);
-    QStringList months;
-    if (from < 0 || to < from)
-        return months;
-    for (int m = from; m <= to; ++m)
-        months.append(MonthText(m));
-    return months;
+double TForecastByMonth::LargestMonthTotal() const {
+    double largest = 0;
+    for (int month = 0; month < Months.size(); ++month)
+        largest = std::max(largest, MonthTotal(month));
+    return largest;
 }
 
-TForecastByMonth ForecastByMonth(const TADOQuery& rows, const QString& lower, const QString& upper,
-                                 int maxFilledMonths) {
+TForecastByMonth ForecastByMonth(const TADOQuery& rows, const QString& lower,
+                                 const QString& upper) {
     TForecastByMonth result;
     const int monthField = rows.FindField(QStringLiteral("cForcastMonth"));
     const int stateField = rows.FindField(QStringLiteral("cCusState"));
@@ -97,8 +96,10 @@ TForecastByMonth ForecastByMonth(const TADOQuery& rows, const QString& lower, co
         sums[state][month] += TField(QString(), rows.Value(row, moneyField)).AsFloat();
     }
 
+    // A short filter's months, every one; else the months that have rows, with the gaps between
+    // them while the span stays short enough to read.
     std::vector<int> months;
-    if (bounded) {
+    if (bounded && upperMonth - lowerMonth < kMaxFilledMonths) {
         for (int m = lowerMonth; m <= upperMonth; ++m)
             months.push_back(m);
     } else {
@@ -107,7 +108,7 @@ TForecastByMonth ForecastByMonth(const TADOQuery& rows, const QString& lower, co
                 months.push_back(it.key());
         std::sort(months.begin(), months.end());
         months.erase(std::unique(months.begin(), months.end()), months.end());
-        if (!months.empty() && months.back() - months.front() < maxFilledMonths) {
+        if (!months.empty() && months.back() - months.front() < kMaxFilledMonths) {
             const int first = months.front();
             const int last = months.back();
             months.clear();

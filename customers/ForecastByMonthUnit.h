@@ -22,17 +22,15 @@ struct TForecastByMonth {
 
     double Sum(int state, int month) const;
     double MonthTotal(int month) const;
+    // 0 when no month has money.
+    double LargestMonthTotal() const;
 };
 
 inline const QString NoStateCaption = QStringLiteral("未定义");
 
-// Every month from `first` to `last` ("YYYY.MM", both inclusive); empty when either is not a month
-// or `last` comes first.
-QStringList MonthsBetween(const QString& first, const QString& last);
-
 // Sums the rows of the list by the columns cForcastMonth, cCusState and mForcastMoney (money read
-// as the grid's footer reads it). The months on the axis run from `lower` to `upper` when both
-// are given (the list's forecast filter); otherwise they span the rows' months, gaps filled as
-// long as the span stays within `maxFilledMonths`, beyond which only months with rows are shown.
+// as the grid's footer reads it). The months on the axis are those from `lower` to `upper` when
+// both are given (the list's forecast filter) and span at most three years; otherwise the months
+// of the rows, gaps filled as long as they span at most three years.
 TForecastByMonth ForecastByMonth(const TADOQuery& rows, const QString& lower = QString(),
-                                 const QString& upper = QString(), int maxFilledMonths = 36);
+                                 const QString& upper = QString());

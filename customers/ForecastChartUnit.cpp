@@ -11,12 +11,17 @@
 #include <QStackedBarSeries>
 #include <QToolTip>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
 const QString kMoneyFormat = QStringLiteral("###,###.##");
-constexpr int kTicks = 5;
+// Money labels stand on their values and need this much height each, or they are elided.
+constexpr int kLabelHeight = 25;
+// What the title, the month labels and the margins take of the view's height.
+constexpr int kFrameHeight = 60;
+constexpr int kMaxTicks = 5;
 
 QString Money(double value) {
     const QString text = FormatFloat(kMoneyFormat, value);
@@ -41,9 +46,9 @@ QColor StateColor(const QString& state) {
     return QColor::fromHsv(static_cast<int>(qHash(state) % 360), 90, 200);
 }
 
-// A round step that splits the top value into about kTicks parts.
-double NiceStep(double top) {
-    const double raw = top / kTicks;
+// A round step that splits the top value into about `ticks` parts.
+double NiceStep(double top, int ticks) {
+    const double raw = top / ticks;
     const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
     for (double factor : {1.0, 2.0, 2.5, 5.0, 10.0})
         if (raw <= factor * magnitude)
@@ -59,7 +64,17 @@ TForecastChart::TForecastChart(QWidget* parent) : QChartView(parent) {
     chart()->setAnimationOptions(QChart::NoAnimation);
     chart()->legend()->setAlignment(Qt::AlignRight);
     chart()->setMargins(QMargins(4, 4, 4, 4));
-    setMinimumHeight(160);
+    setMinimumHeight(120);
+}
+
+int TForecastChart::TickCount() const {
+    return std::clamp((height() - kFrameHeight) / kLabelHeight, 1, kMaxTicks);
+}
+
+void TForecastChart::resizeEvent(QResizeEvent* event) {
+    QChartView::resizeEvent(event);
+    if (TickCount() != drawnTicks_)
+        DrawMoneyAxis();
 }
 
 void TForecastChart::Redraw(const TADOQuery& rows, const QString& lower, const QString& upper) {
@@ -84,15 +99,21 @@ void TForecastChart::Draw() {
         c->removeAxis(axis);
         delete axis;
     }
-    c->setTitle(data_.Months.isEmpty() ? QStringLiteral("预测金额(按月)：没有预测月份的客户")
-                                       : QStringLiteral("预测金额(按月)"));
+    const double top = data_.LargestMonthTotal();
+    QString title = QStringLiteral("预测金额(按月)");
     if (data_.Months.isEmpty())
+        title += QStringLiteral("：没有预测月份的客户");
+    else if (top <= 0)
+        title += QStringLiteral("：没有预测金额");
+    else if (data_.RowsWithoutMonth > 0)
+        title += QStringLiteral("，%1 个客户没有预测月份，未计入").arg(data_.RowsWithoutMonth);
+    c->setTitle(title);
+    if (top <= 0)
         return;
 
     auto series = new QStackedBarSeries;
-    double top = 0;
-    for (int month = 0; month < data_.Months.size(); ++month)
-        top = std::max(top, data_.MonthTotal(month));
+    // A few months get bars of a usual width, not the whole width of the chart.
+    series->setBarWidth(std::min(0.6, 0.15 * static_cast<double>(data_.Months.size())));
     for (int state = 0; state < data_.States.size(); ++state) {
         auto set = new QBarSet(data_.States[state]);
         set->setColor(StateColor(data_.States[state]));
@@ -112,17 +133,7 @@ void TForecastChart::Draw() {
     c->addAxis(months, Qt::AlignBottom);
     series->attachAxis(months);
 
-    // Money labels as the grid shows money, which a printf format cannot do.
-    auto money = new QCategoryAxis;
-    money->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-    const double step = top > 0 ? NiceStep(top) : 1;
-    const int ticks = static_cast<int>(std::ceil(top / step));
-    money->setRange(0, std::max(ticks, 1) * step);
-    money->append(QStringLiteral("0"), 0);
-    for (int tick = 1; tick <= std::max(ticks, 1); ++tick)
-        money->append(Money(tick * step), tick * step);
-    c->addAxis(money, Qt::AlignLeft);
-    series->attachAxis(money);
+    DrawMoneyAxis();
 
     connect(series, &QStackedBarSeries::hovered, this, [this](bool status, int index) {
         if (status)
@@ -132,4 +143,28 @@ void TForecastChart::Draw() {
     });
     connect(series, &QStackedBarSeries::clicked, this,
             [this](int index) { Q_EMIT MonthClicked(data_.Months.value(index)); });
+}
+
+void TForecastChart::DrawMoneyAxis() {
+    drawnTicks_ = TickCount();
+    QChart* c = chart();
+    const QList<QAbstractSeries*> series = c->series();
+    if (series.isEmpty())
+        return;
+    for (QAbstractAxis* axis : c->axes(Qt::Vertical)) {
+        c->removeAxis(axis);
+        delete axis;
+    }
+    const double top = data_.LargestMonthTotal();
+    // Money labels as the grid shows money, which a printf format cannot do.
+    auto money = new QCategoryAxis;
+    money->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    const double step = NiceStep(top, drawnTicks_);
+    const int ticks = std::max(1, static_cast<int>(std::ceil(top / step)));
+    money->setRange(0, ticks * step);
+    money->append(QStringLiteral("0"), 0);
+    for (int tick = 1; tick <= ticks; ++tick)
+        money->append(Money(tick * step), tick * step);
+    c->addAxis(money, Qt::AlignLeft);
+    series.first()->attachAxis(money);
 }

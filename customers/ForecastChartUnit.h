@@ -28,8 +28,16 @@ public:
 Q_SIGNALS:
     void MonthClicked(const QString& month);
 
+protected:
+    // The money axis keeps as many labels as the height shows in full.
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    int TickCount() const;
     void Draw();
+    // The money axis with as many labels as fit, for the drawn bars.
+    void DrawMoneyAxis();
 
     TForecastByMonth data_;
+    int drawnTicks_ = 0;
 };

@@ -3,7 +3,9 @@
 #include "customers/ForecastChartUnit.h"
 #include "tests/customers/CustomerFixture.h"
 
+#include <QApplication>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QSignalSpy>
 #include <QStackedBarSeries>
 #include <QTest>
@@ -78,6 +80,8 @@ TEST_F(ForecastChartTest, SumsByMonthAndStateAreTheListsOwnSums) {
     EXPECT_EQ(chart.MonthTip(0),
               QStringLiteral("2025.01  合计：28,000.75\n商机客户：1,000.5\n成交客户：27,000.25"));
     EXPECT_EQ(chart.MonthTip(1), QStringLiteral("2025.02  合计：0"));
+    EXPECT_EQ(chart.chart()->title(),
+              QStringLiteral("预测金额(按月)，1 个客户没有预测月份，未计入"));
 }
 
 TEST_F(ForecastChartTest, TheFiltersMonthsMakeTheAxisAndAClickNamesAMonth) {
@@ -94,29 +98,54 @@ TEST_F(ForecastChartTest, TheFiltersMonthsMakeTheAxisAndAClickNamesAMonth) {
     ASSERT_NE(series, nullptr);
     ASSERT_EQ(series->count(), 2);
     EXPECT_DOUBLE_EQ(series->barSets()[1]->at(1), 27000.25);
+    // The money axis has as many labels as its height shows in full, and follows a resize.
+    const auto moneyLabels = [&chart] {
+        const auto axis = qobject_cast<QCategoryAxis*>(chart.chart()->axes(Qt::Vertical).value(0));
+        return axis ? axis->count() : 0;
+    };
+    chart.show();
+    QApplication::processEvents();
+    const int labels = moneyLabels();
+    chart.resize(600, 130);
+    QApplication::processEvents();
+    EXPECT_GE(moneyLabels(), 2);
+    EXPECT_LT(moneyLabels(), labels);
+
     QSignalSpy clicked(&chart, &TForecastChart::MonthClicked);
     Q_EMIT series->clicked(1, series->barSets()[0]);
     ASSERT_EQ(clicked.size(), 1);
     EXPECT_EQ(clicked.at(0).at(0).toString(), QStringLiteral("2025.01"));
 }
 
-TEST(ForecastMonths, MonthsBetweenBounds) {
+TEST_F(ForecastChartTest, AFilterOfManyYearsShowsTheMonthsThatHaveRowsAndAnEmptyOneNoAxis) {
     const struct {
-        const char* first;
-        const char* last;
+        const char* lower;
+        const char* upper;
         QStringList months;
+        const char* title;
+        bool bars;
     } cases[] = {
-        {"2024.11", "2025.02", {"2024.11", "2024.12", "2025.01", "2025.02"}},
-        {"2025.03", "2025.03", {"2025.03"}},
-        {"2025.03", "2025.02", {}},
-        {"2025-03", "2025.04", {}},
-        {"2025.13", "2026.01", {}},
-        {"", "", {}},
+        // As far back as "过往" reaches: the months of the rows, not a thousand.
+        {"1942.11", "2025.02", {"2025.01"}, "预测金额(按月)", true},
+        {"2030.01", "2030.02", {"2030.01", "2030.02"}, "预测金额(按月)：没有预测金额", false},
+        {"", "", {}, "预测金额(按月)：没有预测月份的客户", false},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(MonthsBetween(QString::fromLatin1(c.first), QString::fromLatin1(c.last)),
-                  c.months)
-            << c.first << " " << c.last;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lower);
+        const QString lower = QString::fromLatin1(c.lower);
+        const QString upper = QString::fromLatin1(c.upper);
+        if (lower.isEmpty())
+            list_->SetSqlWhereStrDefined1CustomerState(QStringLiteral("没有这种状态"));
+        else
+            list_->SetSqlWhereStrDefined2CusForcastPeriod2(lower, upper);
+        list_->OpenData();
+        TForecastChart chart;
+        chart.Redraw(*list_->AdoAQ->DataSet, lower, upper);
+        EXPECT_EQ(chart.Data().Months, c.months);
+        EXPECT_EQ(chart.chart()->title(), QString::fromUtf8(c.title));
+        EXPECT_EQ(chart.chart()->series().size(), c.bars ? 1 : 0);
+        EXPECT_EQ(chart.chart()->axes().size(), c.bars ? 2 : 0);
+    }
 }
 
 } // namespace

@@ -16,6 +16,10 @@ QString& OutputFolder() {
 
 } // namespace
 
+QString ScreensFolder() {
+    return OutputFolder();
+}
+
 void SaveScreen(QWidget* window, const QString& name) {
     if (!window->isVisible())
         window->show();

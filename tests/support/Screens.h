@@ -11,3 +11,5 @@ class QWidget;
 
 // Shows the window when it is hidden, lets it paint, and writes <folder>/<name>.png.
 void SaveScreen(QWidget* window, const QString& name);
+// The output folder, for files other than screens.
+QString ScreensFolder();

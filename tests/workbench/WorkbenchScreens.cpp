@@ -1,16 +1,22 @@
 // Renders the workbench inside the main window to PNG files for a visual check, with the demo
-// data, for an administrator and an ordinary user, at the size of the screen:
+// data, for an administrator and an ordinary user, at the size of the screen: the start with the
+// reminder notice and the forecast chart, the reminder list, the memo page, a month without
+// customers; and the customer list and the empty one as PDF files (pdftoppm shows them):
 //   xvfb-run -a -s "-screen 0 1280x800x24" workbench_screens <output folder>
 #include "tests/workbench/WorkbenchFixture.h"
 
+#include "data/DBGridEhExportUnit.h"
 #include "data/DBGridEhUnit.h"
+#include "data/GridPrintJobUnit.h"
 #include "shell/GobalVariableAppUnit.h"
 #include "shell/frmMainUnit.h"
 #include "tests/support/Screens.h"
 #include "workbench/CusMemoPageUnit.h"
 #include "workbench/CustomerPageUnit.h"
 
+#include <QDir>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
@@ -39,6 +45,13 @@ TEST_F(WorkbenchScreens, RenderForEachUser) {
         main.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
         Save(&main, QStringLiteral("workbench-%1-start").arg(QLatin1String(user)));
+        // The reminders as the status bar's notice opens them.
+        if (auto notice = main.findChild<QLabel*>(QStringLiteral("PlanReminderPane"));
+            notice && notice->isVisible()) {
+            QTest::mouseClick(notice, Qt::LeftButton);
+            Save(&main, QStringLiteral("reminders-%1").arg(QLatin1String(user)));
+            main.MdiArea()->activeSubWindow()->close();
+        }
         auto workbench =
             qobject_cast<TfrmKelvoCrm2*>(main.MdiArea()->subWindowList().first()->widget());
         ASSERT_TRUE(workbench);
@@ -50,6 +63,21 @@ TEST_F(WorkbenchScreens, RenderForEachUser) {
                           cell.center());
         workbench->pgcCustomerDetail->setCurrentWidget(workbench->tsCustomerMemo);
         Save(&main, QStringLiteral("workbench-%1-memos").arg(QLatin1String(user)));
+        // The list on paper, and the chart and the paper of a month without customers.
+        const auto writePdf = [&](const char* name) {
+            QString error;
+            EXPECT_TRUE(WritePdf(
+                TDBGridEhExporter(*customers.dbgrdhCustomerList).PrintTable(),
+                QDir(ScreensFolder())
+                    .filePath(
+                        QStringLiteral("%1-%2.pdf").arg(QLatin1String(name), QLatin1String(user))),
+                {}, &error))
+                << error.toStdString();
+        };
+        writePdf("customers");
+        customers.SetForcastPeriod(QStringLiteral("2030.01"), QStringLiteral("2030.01"));
+        Save(&main, QStringLiteral("workbench-%1-empty").arg(QLatin1String(user)));
+        writePdf("empty");
         main.close();
         GobalVariable->CreateConnections();
     }

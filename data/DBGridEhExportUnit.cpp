@@ -4,6 +4,8 @@
 #include "data/DBGridEhUnit.h"
 #include "shell/WorkstationClock.h"
 
+#include <QDir>
+#include <QFileDialog>
 #include <QPointer>
 #include <QSaveFile>
 
@@ -109,8 +111,7 @@ bool TDBGridEhExporter::ExportToCsv(const QString& fileName, QString* error) con
 
 TPrintTable TDBGridEhExporter::PrintTable() const {
     TPrintTable table;
-    const QString caption = grid_.window()->windowTitle().trimmed();
-    table.Caption = caption.isEmpty() ? QStringLiteral("列表") : caption;
+    table.Caption = DocumentName();
     table.DateText =
         QStringLiteral("日期：") + WorkstationClock::Today().toString(QStringLiteral("yyyy-MM-dd"));
     const TADOQuery* rows = grid_.DataSet();
@@ -144,4 +145,22 @@ TPrintTable TDBGridEhExporter::PrintTable() const {
         for (int column : columns)
             table.Footer.append(grid_.FooterText(column));
     return table;
+}
+
+QString TDBGridEhExporter::DocumentName() const {
+    for (const QWidget* w = &grid_; w; w = w->parentWidget()) {
+        const QString caption = w->windowTitle().trimmed();
+        if (!caption.isEmpty())
+            return caption;
+    }
+    return QStringLiteral("列表");
+}
+
+QString TDBGridEhExporter::AskFileName(const QString& title, const QString& suffix,
+                                       const QString& filter) const {
+    QString fileName = QFileDialog::getSaveFileName(
+        grid_.window(), title, QDir::home().filePath(DocumentName() + suffix), filter);
+    if (!fileName.isEmpty() && !fileName.endsWith(suffix, Qt::CaseInsensitive))
+        fileName += suffix;
+    return fileName;
 }

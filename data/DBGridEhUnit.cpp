@@ -13,8 +13,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
-#include <QDir>
-#include <QFileDialog>
 #include <QHeaderView>
 #include <QMenu>
 #include <QPainter>
@@ -527,16 +525,11 @@ bool TDBGridEh::ExportToCsv(const QString& fileName, QString* error) const {
 }
 
 void TDBGridEh::ExportWithDialog() {
-    QString name = window()->windowTitle().trimmed();
-    if (name.isEmpty())
-        name = QStringLiteral("列表");
-    QString fileName = QFileDialog::getSaveFileName(
-        this, QStringLiteral("导出到CSV文件"), QDir::home().filePath(name + QStringLiteral(".csv")),
+    const QString fileName = TDBGridEhExporter(*this).AskFileName(
+        QStringLiteral("导出到CSV文件"), QStringLiteral(".csv"),
         QStringLiteral("CSV 文件 (*.csv)"));
     if (fileName.isEmpty())
         return;
-    if (!fileName.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive))
-        fileName += QStringLiteral(".csv");
     QString error;
     if (!ExportToCsv(fileName, &error))
         ShowMessage(QStringLiteral("导出文件失败：") + error);

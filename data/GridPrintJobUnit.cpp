@@ -4,8 +4,7 @@
 #include "data/DBGridEhUnit.h"
 #include "shell/MessageService.h"
 
-#include <QDir>
-#include <QFileDialog>
+#include <QCoreApplication>
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -19,34 +18,38 @@ namespace {
 
 constexpr int kPdfResolution = 300;
 
-// A cancellable progress bar over the window, shown only when the work takes a while.
+// From this many pages on a list takes long enough to want a progress bar.
+constexpr int kProgressPages = 10;
+
+// A progress bar with a cancel button over the window for a list of many pages. While it shows,
+// the window keeps painting and the button answers; a short list is done before it would be read.
 class TPrintProgress {
 public:
-    explicit TPrintProgress(QWidget* parent) {
-        if (!parent)
-            return;
-        dialog_ = std::make_unique<QProgressDialog>(QStringLiteral("正在准备页面…"),
-                                                    QStringLiteral("取消"), 0, 1, parent);
-        dialog_->setObjectName(QStringLiteral("PrintProgress"));
-        dialog_->setWindowTitle(QStringLiteral("打印"));
-        dialog_->setWindowModality(Qt::WindowModal);
-        dialog_->setMinimumDuration(400);
-        dialog_->setAutoClose(false);
-        dialog_->setAutoReset(false);
-    }
+    explicit TPrintProgress(QWidget* parent) : parent_(parent) {}
     TGridPrinter::TProgress Callback() {
-        if (!dialog_)
-            return {};
         return [this](int done, int pages) {
-            dialog_->setMaximum(pages);
+            if (pages < kProgressPages)
+                return true;
+            if (!dialog_) {
+                dialog_ = std::make_unique<QProgressDialog>(QString(), QStringLiteral("取消"), 0,
+                                                            pages, parent_);
+                dialog_->setObjectName(QStringLiteral("PrintProgress"));
+                dialog_->setWindowTitle(QStringLiteral("打印"));
+                dialog_->setWindowModality(Qt::WindowModal);
+                dialog_->setAutoClose(false);
+                dialog_->setAutoReset(false);
+                dialog_->show();
+            }
             dialog_->setLabelText(
                 QStringLiteral("正在生成第 %1 页，共 %2 页").arg(done).arg(pages));
             dialog_->setValue(done);
+            QCoreApplication::processEvents();
             return !dialog_->wasCanceled();
         };
     }
 
 private:
+    QWidget* parent_;
     std::unique_ptr<QProgressDialog> dialog_;
 };
 
@@ -122,15 +125,12 @@ void PrintGrid(TDBGridEh* grid) {
 }
 
 void ExportGridPdf(TDBGridEh* grid) {
-    const TPrintTable table = TDBGridEhExporter(*grid).PrintTable();
-    QString fileName =
-        QFileDialog::getSaveFileName(grid->window(), QStringLiteral("导出PDF"),
-                                     QDir::home().filePath(table.Caption + QStringLiteral(".pdf")),
-                                     QStringLiteral("PDF 文件 (*.pdf)"));
+    const TDBGridEhExporter exporter(*grid);
+    const QString fileName = exporter.AskFileName(QStringLiteral("导出PDF"), QStringLiteral(".pdf"),
+                                                  QStringLiteral("PDF 文件 (*.pdf)"));
     if (fileName.isEmpty())
         return;
-    if (!fileName.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
-        fileName += QStringLiteral(".pdf");
+    const TPrintTable table = exporter.PrintTable();
     QString error;
     TPrintProgress progress(grid->window());
     if (!WritePdf(table, fileName, progress.Callback(), &error) && !error.isEmpty())

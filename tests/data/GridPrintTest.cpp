@@ -17,6 +17,8 @@
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QProcess>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
@@ -62,11 +64,14 @@ protected:
                                "varchar(100), mForcastMoney float, cCusState varchar(20))"));
         connection.ConnectionString = db.ConnectionString();
         connection.Open();
+        // The list's window inside a frame with a caption of its own, as in the program.
+        frame.setWindowTitle(QStringLiteral("Kelvo客户管理系统 "));
+        (new QVBoxLayout(&frame))->addWidget(&form);
         form.setWindowTitle(QStringLiteral("客户管理"));
         auto* layout = new QVBoxLayout(&form);
         grid = new TDBGridEh(&form);
         layout->addWidget(grid);
-        form.resize(900, 400);
+        frame.resize(900, 400);
     }
 
     void Fill(int rows) {
@@ -92,7 +97,7 @@ protected:
         binding.AdoAQ->SetSqlSelStr(QStringLiteral("select * from Customer"));
         binding.AdoAQ->SetSqlOrderStr(QStringLiteral("cCusCode"));
         binding.OpenData();
-        form.show();
+        frame.show();
         QApplication::processEvents();
     }
 
@@ -123,6 +128,7 @@ protected:
     TMessageRecorder recorder;
     TFixedWorkstationClock clock{QDate(2024, 5, 8)};
     TADOConnection connection;
+    QWidget frame;
     QWidget form;
     TDBGridEh* grid = nullptr;
     TDbgridEhAdo binding{&connection};
@@ -224,6 +230,36 @@ TEST_F(GridPrintTest, TheGridsMenuExportsThePdfToTheChosenFile) {
     EXPECT_EQ(PdfPages(pdf), 1);
     EXPECT_TRUE(PdfText(pdf).contains(QStringLiteral("华信科技19号有限公司")));
     EXPECT_TRUE(recorder.Texts().isEmpty());
+}
+
+TEST_F(GridPrintTest, ALongExportShowsItsProgressAndTheCancelButtonStopsIt) {
+    // 1,000 rows take 23 pages.
+    Fill(1000);
+    Open("200,80,90,80");
+    const QString file = db.TempPath(QStringLiteral("long.pdf"));
+    OnNextModal([&](QWidget* dialog) {
+        dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(file);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    // The user presses the button as soon as the bar shows its third page.
+    QString label;
+    int pagesAtCancel = 0;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto progress = frame.findChild<QProgressDialog*>(QStringLiteral("PrintProgress"));
+        if (!progress || !progress->isVisible() || progress->value() < 3 || pagesAtCancel)
+            return;
+        label = progress->labelText();
+        pagesAtCancel = progress->value();
+        QTest::mouseClick(progress->findChild<QPushButton*>(), Qt::LeftButton);
+    });
+    watch.start(0);
+    ChooseFromMenu(QStringLiteral("导出PDF…"));
+    watch.stop();
+    EXPECT_EQ(label, QStringLiteral("正在生成第 3 页，共 23 页"));
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_TRUE(recorder.Texts().isEmpty());
+    EXPECT_EQ(frame.findChild<QProgressDialog*>(), nullptr);
 }
 
 TEST_F(GridPrintTest, ThePreviewShowsThePagesOfTheList) {

@@ -10,7 +10,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QTableView>
 #include <QTextEdit>
@@ -110,11 +109,7 @@ bool TKeyChangeOperate::FormKeyDown(TfrmModNormal* form, QWidget* focused, QKeyE
         form->MoveFocus(false);
         return true;
     case Qt::Key_Escape:
-        // A window in the main window's frame closes with its frame, or an empty frame stays.
-        if (auto frame = qobject_cast<QMdiSubWindow*>(form->parentWidget()))
-            frame->close();
-        else
-            form->close();
+        form->CloseWindow();
         return true;
     case Qt::Key_F1:
         return true;

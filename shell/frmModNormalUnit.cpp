@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPointer>
 
@@ -74,6 +75,13 @@ QString TfrmModNormal::GetFormKey() const {
 
 void TfrmModNormal::MoveFocus(bool next) {
     focusNextPrevChild(next);
+}
+
+void TfrmModNormal::CloseWindow() {
+    if (auto frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        frame->close();
+    else
+        close();
 }
 
 void TfrmModNormal::showEvent(QShowEvent* event) {

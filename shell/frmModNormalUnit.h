@@ -21,6 +21,9 @@ public:
 
     // Moves the focus the way Tab and Shift+Tab would, within this window.
     void MoveFocus(bool next);
+    // Closes the window; one in the main window's frame closes with its frame, or an empty frame
+    // stays.
+    void CloseWindow();
 
 protected:
     // Called at the end of each showing: the window creates its data objects here.

@@ -2,8 +2,8 @@
 
 #include "data/AdoAQUnit.h"
 #include "data/AdoQueryUnit.h"
+#include "data/PublicMethodUnit.h"
 #include "shell/GobalVariableAppUnit.h"
-#include "worklog/WorklogSqlUnit.h"
 
 void TPlanReminderOperate::SetSqlSelStrReminder(QDate today) {
     TAdoAQ& aq = *DbgridEhAdo->AdoAQ;

@@ -94,7 +94,7 @@ void TfrmPlanReminder::keyPressEvent(QKeyEvent* event) {
     // A list to glance at: Escape puts it away from its rows as well, where the frame's windows
     // otherwise keep it for the grid.
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        close();
+        CloseWindow();
         return;
     }
     TfrmModNormalChild::keyPressEvent(event);

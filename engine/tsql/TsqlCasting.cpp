@@ -321,8 +321,12 @@ Sql Store(const Sql& value, const SqlType& column) {
     }
     if (column.kind == TypeKind::Decimal || column.kind == TypeKind::Money ||
         column.kind == TypeKind::SmallMoney) {
-        if (value.type.kind == column.kind &&
-            (column.kind != TypeKind::Decimal || value.type.scale <= column.scale))
+        // A literal or column of the same type fits when neither its integer digits nor its
+        // places exceed the column's; what arithmetic gives is checked as it is stored.
+        if (value.type.kind == column.kind && (value.literal || value.column) &&
+            (column.kind != TypeKind::Decimal ||
+             (value.type.scale <= column.scale &&
+              value.type.precision - value.type.scale <= column.precision - column.scale)))
             return value;
         return Convert(value, column, -1);
     }

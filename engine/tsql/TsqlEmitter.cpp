@@ -222,6 +222,12 @@ private:
             if (i == 0) {
                 output.columns = part.columns;
                 output.known = part.known;
+            } else if (output.known && part.known && part.columns.size() != output.columns.size()) {
+                throw Error(205,
+                            QStringLiteral("All queries combined using a UNION, INTERSECT or "
+                                           "EXCEPT operator must have an equal number of "
+                                           "expressions in their target lists."),
+                            0);
             } else if (part.columns.size() == output.columns.size()) {
                 for (size_t c = 0; c < part.columns.size(); ++c)
                     output.columns[c].type = Higher(output.columns[c].type, part.columns[c].type);
@@ -236,6 +242,15 @@ private:
             QStringList keys;
             InScope(order, [&] {
                 for (const OrderItem& item : query.orderBy) {
+                    if (item.expr->kind == ExprKind::Number && output.known &&
+                        (item.expr->text.toLongLong() < 1 ||
+                         item.expr->text.toLongLong() > static_cast<qint64>(output.columns.size())))
+                        throw Error(108,
+                                    QStringLiteral("The ORDER BY position number %1 is out of "
+                                                   "range of the number of items in the select "
+                                                   "list.")
+                                        .arg(item.expr->text),
+                                    item.expr->line);
                     const Sql key = Sortable(EmitExpr(*item.expr), *item.expr);
                     keys << ExpressionEmitter::WithCollation(key) +
                                 (item.descending ? QLatin1String(" DESC") : QLatin1String(""));
@@ -411,8 +426,12 @@ private:
         const TableDefinition* table = Lookup(insert.table);
         QStringList names = insert.columns;
         if (table != nullptr) {
-            for (const QString& name : insert.columns)
+            for (const QString& name : insert.columns) {
                 targets.push_back(table->Column(name));
+                if (targets.back() == nullptr)
+                    throw Error(207, QStringLiteral("Invalid column name '%1'.").arg(name),
+                                insert.table.line);
+            }
             if (insert.columns.isEmpty()) {
                 for (const ColumnDefinition& column : table->columns) {
                     if (!column.identity) {

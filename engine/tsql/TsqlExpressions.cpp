@@ -48,6 +48,47 @@ QString ComparisonOperand(const Sql& value, const Sql& other) {
            QLatin1String(CollationFor(value.type, other.type));
 }
 
+bool IsAggregate(const Expr& e) {
+    if (e.kind == ExprKind::CountStar)
+        return true;
+    if (e.kind != ExprKind::Function || e.userFunction)
+        return false;
+    return e.text == QLatin1String("COUNT") || e.text == QLatin1String("SUM") ||
+           e.text == QLatin1String("MAX") || e.text == QLatin1String("MIN") ||
+           e.text == QLatin1String("AVG");
+}
+
+// An expression of aggregates and constants only: one value for the whole query.
+bool OnlyAggregates(const Expr& e, bool& aggregate) {
+    if (IsAggregate(e)) {
+        aggregate = true;
+        return true;
+    }
+    if (e.kind == ExprKind::Column || e.query)
+        return false;
+    for (const ExprPtr& arg : e.args) {
+        if (arg && !OnlyAggregates(*arg, aggregate))
+            return false;
+    }
+    return true;
+}
+
+// A query that cannot give more than one row: no FROM, TOP 1, or aggregates without GROUP BY.
+bool GivesOneRow(const Query& query) {
+    if (query.cores.size() != 1)
+        return false;
+    const SelectCore& core = query.cores.front();
+    if (core.from.empty() && !core.where)
+        return true;
+    if (core.top && core.top->kind == ExprKind::Number &&
+        (core.top->text == QLatin1String("1") || core.top->text == QLatin1String("0")))
+        return true;
+    if (!core.groupBy.empty() || core.items.size() != 1 || !core.items.front().expr)
+        return false;
+    bool aggregate = false;
+    return OnlyAggregates(*core.items.front().expr, aggregate) && aggregate;
+}
+
 } // namespace
 
 QString QuoteName(const QString& name) {
@@ -196,6 +237,11 @@ Sql ExpressionEmitter::Emit(const Expr& e) {
     case ExprKind::Subquery: {
         Sql sql = context_.Subquery(*e.query);
         sql.constant = false;
+        // SQLite takes the first row of a scalar subquery; SQL Server fails on a second.
+        if (!GivesOneRow(*e.query))
+            sql.text = QStringLiteral("(WITH kelvo_one(v) AS (SELECT * FROM %1 LIMIT 2) "
+                                      "SELECT tsql_one_row(count(*), max(v)) FROM kelvo_one)")
+                           .arg(sql.text);
         return sql;
     }
     case ExprKind::CountStar:
@@ -341,6 +387,23 @@ Sql ExpressionEmitter::EmitArithmetic(const Expr& e) {
                                             : op == QLatin1String("/") ? QLatin1String("divide")
                                                                        : QLatin1String("modulo")),
                     e.line);
+    // A datetime meeting a number, a text or another datetime: both are moments counted in
+    // days from 1900-01-01 (a text converts to datetime first), added or subtracted.
+    if ((op == QLatin1String("+") || op == QLatin1String("-")) &&
+        (left.type.IsDate() || right.type.IsDate()) &&
+        !(left.type.IsDate() && right.type.IsInteger())) {
+        const auto moment = [](const SqlType& type) {
+            return type.IsDate() || type.IsNumeric() || type.IsText() ||
+                   type.kind == TypeKind::Null;
+        };
+        if (moment(left.type) && moment(right.type) && !left.type.IsLarge() &&
+            !right.type.IsLarge())
+            return Sql{
+                QStringLiteral("tsql_dateplus(%1, %2, %3)")
+                    .arg(left.text, right.text,
+                         op == QLatin1String("+") ? QLatin1String("1") : QLatin1String("-1")),
+                SqlType::Of(TypeKind::DateTime), false, constant};
+    }
     if (op == QLatin1String("+")) {
         if (numeric)
             return native(result);
@@ -385,13 +448,20 @@ Sql ExpressionEmitter::EmitArithmetic(const Expr& e) {
     // which raises SQL Server's divide-by-zero error.
     const bool safeDivisor =
         e.args[1]->kind == ExprKind::Number && e.args[1]->text.toDouble() != 0.0;
+    // A product or quotient of money is money again: four places.
+    const auto money = [&](Sql sql) {
+        if ((result.kind == TypeKind::Money || result.kind == TypeKind::SmallMoney) &&
+            (op == QLatin1String("*") || op == QLatin1String("/")))
+            sql.text = QStringLiteral("round(%1, 4)").arg(sql.text);
+        return sql;
+    };
     if (numeric && (op == QLatin1String("-") || op == QLatin1String("*") || safeDivisor))
-        return native(result);
+        return money(native(result));
     const char* function = op == QLatin1String("-")   ? "tsql_sub"
                            : op == QLatin1String("*") ? "tsql_mul"
                            : op == QLatin1String("/") ? "tsql_div"
                                                       : "tsql_mod";
-    return call(function, numeric ? result : SqlType());
+    return money(call(function, numeric ? result : SqlType()));
 }
 
 Sql ExpressionEmitter::EmitLike(const Expr& e) {

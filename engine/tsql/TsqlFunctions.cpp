@@ -37,8 +37,7 @@ QString DatePartArgument(const Expr& e) {
     std::optional<DatePart> part;
     if (arg.kind == ExprKind::Column && arg.parts.size() == 1)
         part = DatePartFromName(arg.parts.first().toStdString());
-    if (!part || (*part == DatePart::Weekday && function != QLatin1String("datepart")) ||
-        (*part == DatePart::Millisecond && function == QLatin1String("datediff")))
+    if (!part || (*part == DatePart::Weekday && function != QLatin1String("datepart")))
         throw Error(155,
                     QStringLiteral("'%1' is not a recognized %2 option.").arg(written, function),
                     arg.line);
@@ -276,6 +275,9 @@ Sql FunctionEmitter::Emit() {
             for (Sql& arg : args_)
                 arg = Implicit(arg, target);
         }
+        // Equal as SQL Server compares: texts in the collation, without trailing blanks.
+        if (args_[0].type.IsText() && args_[1].type.IsText())
+            args_[0].text = ExpressionEmitter::WithCollation(args_[0]);
         return Call("nullif", args_[0].type);
     }
     if (name == QLatin1String("SUBSTRING")) {
@@ -390,8 +392,15 @@ Sql FunctionEmitter::Emit() {
     }
     if (name == QLatin1String("COUNT"))
         return Aggregate("count", SqlType::Of(TypeKind::Int));
-    if (name == QLatin1String("SUM"))
-        return Aggregate("sum", std::nullopt);
+    if (name == QLatin1String("SUM")) {
+        Sql sum = Aggregate("sum", std::nullopt);
+        // A sum of int, smallint or tinyint is an int and fails when it leaves it.
+        if (sum.type.IsInteger() && sum.type.kind != TypeKind::BigInt) {
+            sum.text = QStringLiteral("tsql_to_int(%1, 32)").arg(sum.text);
+            sum.type = SqlType::Of(TypeKind::Int);
+        }
+        return sum;
+    }
     if (name == QLatin1String("MAX"))
         return Aggregate("max", std::nullopt);
     if (name == QLatin1String("MIN"))

@@ -242,7 +242,16 @@ void DateDiffFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
     DateTimeValue from, to;
     if (ReadDateTime(ctx, argv[1], from) != Read::Ok || ReadDateTime(ctx, argv[2], to) != Read::Ok)
         return;
-    sqlite3_result_int64(ctx, tsql::DateDiff(PartOf(argv[0]), from, to));
+    const qint64 difference = tsql::DateDiff(PartOf(argv[0]), from, to);
+    if (difference < std::numeric_limits<int>::min() ||
+        difference > std::numeric_limits<int>::max()) {
+        Fail(ctx, 535,
+             QStringLiteral("The datediff function resulted in an overflow. The number of "
+                            "dateparts separating two date/time instances is too large. Try to "
+                            "use datediff with a less precise datepart."));
+        return;
+    }
+    sqlite3_result_int64(ctx, difference);
 }
 
 void DateAddFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -267,6 +276,41 @@ void DateAddFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
         return;
     }
     ResultDateTime(ctx, *result);
+}
+
+// datetime + datetime, number or text (and -): the sum of the days since 1900-01-01.
+void DatePlusFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    DateTimeValue a, b;
+    if (ReadDateTime(ctx, argv[0], a) != Read::Ok || ReadDateTime(ctx, argv[1], b) != Read::Ok)
+        return;
+    // In datetime's ticks of 1/300 s, as SQL Server adds them.
+    constexpr qint64 ticksPerDay = 300LL * 86400;
+    const auto ticks = [](const DateTimeValue& v) {
+        return v.day * ticksPerDay + (static_cast<qint64>(v.ms) * 3 + 5) / 10;
+    };
+    const qint64 total = ticks(a) + (sqlite3_value_int(argv[2]) < 0 ? -ticks(b) : ticks(b));
+    const qint64 day = total >= 0 ? total / ticksPerDay : -((-total - 1) / ticksPerDay) - 1;
+    const qint64 rest = total - day * ticksPerDay;
+    const DateTimeValue sum{day, static_cast<int>((rest * 10 + 1) / 3)};
+    if (!tsql::InDateTimeRange(sum)) {
+        Fail(ctx, 8115,
+             QStringLiteral("Arithmetic overflow error converting expression to data type "
+                            "datetime."));
+        return;
+    }
+    ResultDateTime(ctx, sum);
+}
+
+// A scalar subquery's value, given how many rows it found (at most two are read).
+void OneRow(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_int64(argv[0]) > 1) {
+        Fail(ctx, 512,
+             QStringLiteral("Subquery returned more than 1 value. This is not permitted when the "
+                            "subquery follows =, !=, <, <= , >, >= or when the subquery is used as "
+                            "an expression."));
+        return;
+    }
+    sqlite3_result_value(ctx, argv[1]);
 }
 
 void DatePartFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -557,6 +601,8 @@ void RegisterTsqlRuntime(sqlite3* db) {
         {"tsql_getdate", 0, GetDate},
         {"tsql_datediff", 3, DateDiffFunction},
         {"tsql_dateadd", 3, DateAddFunction},
+        {"tsql_dateplus", 3, DatePlusFunction},
+        {"tsql_one_row", 2, OneRow},
         {"tsql_datepart", 2, DatePartFunction},
         {"tsql_dt_ok", 1, DateIsCanonical},
         {"tsql_dt_fix", 1, DateCanonical},

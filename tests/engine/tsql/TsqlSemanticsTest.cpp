@@ -127,6 +127,10 @@ TEST_F(TsqlSemantics, ConversionsPadTruncateAndMarkOverflow) {
         {"SELECT CAST('2024-03-01 10:20:30.001' AS datetime)", "2024-03-01 10:20:30.000"},
         {"SELECT CONVERT(datetime, '20240301')", "2024-03-01 00:00:00.000"},
         {"SELECT CAST('2024-03-15 10:20:29.998' AS smalldatetime)", "2024-03-15 10:20:00.000"},
+        {"SELECT CAST('' AS datetime)", "1900-01-01 00:00:00.000"},
+        {"SELECT CONVERT(varchar(10), CAST(1.005 AS money))", "1.01"},
+        {"SELECT CONVERT(varchar(10), CAST(-1.005 AS money))", "-1.01"},
+        {"SELECT CAST(10 AS money) / 3", "3.3333"},
     });
 }
 
@@ -148,6 +152,13 @@ TEST_F(TsqlSemantics, DatesFollowTheServerClockAndStyles) {
         {"SELECT DATEADD(day, 1, '2024-02-28')", "2024-02-29 00:00:00.000"},
         {"SELECT DATEADD(month, 1, '2024-01-31')", "2024-02-29 00:00:00.000"},
         {"SELECT DATEADD(year, -1, '2024-02-29')", "2023-02-28 00:00:00.000"},
+        {"SELECT DATEDIFF(ms, '2024-01-01', '2024-01-01 00:00:01')", "1000"},
+        // A datetime meets a number, a text or a datetime as days since 1900-01-01.
+        {"SELECT CAST('2024-01-01' AS datetime) + 1.5", "2024-01-02 12:00:00.000"},
+        {"SELECT dWhen - 0.25 FROM t WHERE id = 1", "2024-03-14 18:00:00.000"},
+        {"SELECT dWhen - CAST('2024-03-14' AS datetime) FROM t WHERE id = 2",
+         "1900-01-02 10:00:00.000"},
+        {"SELECT dWhen + '1900-01-02 06:00' FROM t WHERE id = 1", "2024-03-16 06:00:00.000"},
         {"SELECT YEAR(GETDATE()) * 10000 + MONTH(GETDATE()) * 100 + DAY(GETDATE())", "20240315"},
     });
 }
@@ -207,6 +218,8 @@ TEST_F(TsqlSemantics, TextComparesWithoutCaseWidthAndTrailingBlanks) {
         {"SELECT MIN(cName) FROM t", "abc"},
         {"SELECT TOP 1 cName FROM t ORDER BY cName DESC", "ABD"},
         {"SELECT COUNT(DISTINCT cName) FROM (SELECT 'a' cName UNION ALL SELECT 'A ') x", "1"},
+        {"SELECT NULLIF('abc', 'ABC  ')", "NULL"},
+        {"SELECT NULLIF(cName, 'x') FROM t WHERE id = 1", "abc"},
     });
 }
 
@@ -241,6 +254,8 @@ TEST_F(TsqlSemantics, InAndExistsKeepNullRules) {
         {"SELECT CASE WHEN EXISTS (SELECT * FROM t WHERE cName = 'abd') THEN 1 ELSE 0 END", "1"},
         {"SELECT COUNT(*) FROM t a WHERE NOT EXISTS (SELECT 1 FROM t b WHERE b.iNum > a.iNum)",
          "2"},
+        {"SELECT (SELECT iNum FROM t WHERE iNum > 5)", "10"},
+        {"SELECT (SELECT iNum FROM t WHERE iNum > 50)", "NULL"},
     });
 }
 
@@ -308,7 +323,9 @@ TEST_F(TsqlSemantics, TypedExpressionsGiveSqlServerAnswers) {
 }
 
 TEST_F(TsqlSemantics, TypedExpressionsFailAsSqlServerDoes) {
-    db_.Run(QStringLiteral("CREATE TABLE notes (body text NULL, nbody ntext NULL)"));
+    db_.Run(QStringLiteral("CREATE TABLE notes (body text NULL, nbody ntext NULL)\r\n"
+                           "CREATE TABLE amounts (m money NULL, d decimal(5,2) NULL)\r\n"
+                           "INSERT INTO amounts (m, d) VALUES (1, 999.99)"));
     ExpectFailures({
         {"SELECT COALESCE(NULL, 'x', 1)", 245,
          "Conversion failed when converting the varchar value 'x' to data type int."},
@@ -336,6 +353,14 @@ TEST_F(TsqlSemantics, TypedExpressionsFailAsSqlServerDoes) {
          "Arithmetic overflow error converting expression to data type int."},
         {"SELECT iNum * 1000000000 FROM t WHERE id = 1", 8115,
          "Arithmetic overflow error converting expression to data type int."},
+        {"SELECT CAST(99999.999 AS decimal(5,2))", 8115,
+         "Arithmetic overflow error converting numeric to data type numeric."},
+        {"INSERT INTO amounts (d) VALUES (1234.5)", 8115,
+         "Arithmetic overflow error converting numeric to data type numeric."},
+        {"UPDATE amounts SET d = d * 10", 8115,
+         "Arithmetic overflow error converting numeric to data type numeric."},
+        {"INSERT INTO amounts (m) VALUES (922337203685478)", 8115,
+         "Arithmetic overflow error converting numeric to data type money."},
     });
     // What text and ntext do allow.
     EXPECT_EQ(Render(db_.Value(QStringLiteral(
@@ -419,8 +444,29 @@ TEST_F(TsqlSemantics, RuntimeErrorsCarrySqlServerNumbers) {
         {"SELECT 1 / 0", 8134, "Divide by zero error encountered."},
         {"SELECT iNum / (iNum - 10) FROM t WHERE id = 1", 8134,
          "Divide by zero error encountered."},
-        {"SELECT CAST('2024-13-01' AS datetime)", 241,
+        {"SELECT CAST('2024-13-01' AS datetime)", 242,
+         "The conversion of a varchar data type to a datetime data type resulted in an "
+         "out-of-range value."},
+        {"SELECT COUNT(*) FROM t WHERE dWhen < '2024-02-30'", 242,
+         "The conversion of a varchar data type to a datetime data type resulted in an "
+         "out-of-range value."},
+        {"SELECT 'a' + dWhen FROM t WHERE id = 1", 241,
          "Conversion failed when converting date and/or time from character string."},
+        {"SELECT DATEDIFF(second, '1990-01-01', '2100-01-01')", 535,
+         "The datediff function resulted in an overflow. The number of dateparts separating two "
+         "date/time instances is too large. Try to use datediff with a less precise datepart."},
+        {"SELECT SUM(iNum * 200000000) FROM t", 8115,
+         "Arithmetic overflow error converting expression to data type int."},
+        {"SELECT (SELECT iNum FROM t WHERE iNum IS NOT NULL)", 512,
+         "Subquery returned more than 1 value. This is not permitted when the subquery follows "
+         "=, !=, <, <= , >, >= or when the subquery is used as an expression."},
+        {"SELECT cName FROM t UNION SELECT cName, iNum FROM t", 205,
+         "All queries combined using a UNION, INTERSECT or EXCEPT operator must have an equal "
+         "number of expressions in their target lists."},
+        {"SELECT cName FROM t ORDER BY 2", 108,
+         "The ORDER BY position number 2 is out of range of the number of items in the select "
+         "list."},
+        {"INSERT INTO t (cName, nosuch) VALUES ('a', 1)", 207, "Invalid column name 'nosuch'."},
         {"INSERT INTO t (dWhen) VALUES ('not a date')", 241,
          "Conversion failed when converting date and/or time from character string."},
         {"SELECT SUBSTRING('abc', 1, -1)", 537,

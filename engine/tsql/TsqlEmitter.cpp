@@ -3,6 +3,7 @@
 #include "engine/tsql/TsqlCasting.h"
 #include "engine/tsql/TsqlDefinitions.h"
 #include "engine/tsql/TsqlExpressions.h"
+#include "engine/tsql/TsqlGrouping.h"
 #include "engine/tsql/TsqlPushDown.h"
 
 namespace kelvo::engine::tsql {
@@ -207,18 +208,16 @@ private:
         QueryOutput output;
         const bool compound = query.cores.size() > 1;
         Scope first;
+        std::vector<QueryOutput> parts;
         for (size_t i = 0; i < query.cores.size(); ++i) {
             const SelectCore& core = query.cores[i];
-            if (i > 0)
-                output.sql +=
-                    query.unionAll[i - 1] ? QLatin1String(" UNION ALL ") : QLatin1String(" UNION ");
             Scope later;
-            QueryOutput part =
-                EmitCore(core, i == 0 ? first : later, i == 0 ? columnNames : nullptr, extraWhere);
+            parts.push_back(
+                EmitCore(core, i == 0 ? first : later, i == 0 ? columnNames : nullptr, extraWhere));
+            QueryOutput& part = parts.back();
             if (compound && core.top)
                 part.sql = QLatin1String("SELECT * FROM (") + part.sql + QLatin1String(" LIMIT ") +
                            Limit(*core.top) + QLatin1Char(')');
-            output.sql += part.sql;
             if (i == 0) {
                 output.columns = part.columns;
                 output.known = part.known;
@@ -232,6 +231,12 @@ private:
                 for (size_t c = 0; c < part.columns.size(); ++c)
                     output.columns[c].type = Higher(output.columns[c].type, part.columns[c].type);
             }
+        }
+        for (size_t i = 0; i < parts.size(); ++i) {
+            if (i > 0)
+                output.sql +=
+                    query.unionAll[i - 1] ? QLatin1String(" UNION ALL ") : QLatin1String(" UNION ");
+            output.sql += compound ? UnionMember(parts[i], output) : parts[i].sql;
         }
         if (!query.orderBy.empty()) {
             // ORDER BY names the select list first; a single query's FROM after that.
@@ -262,6 +267,33 @@ private:
         if (!compound && query.cores[0].top)
             output.sql += QLatin1String(" LIMIT ") + Limit(*query.cores[0].top);
         return output;
+    }
+
+    // A member of a UNION whose columns convert to the union's types, as SQL Server converts
+    // them (a text meeting a number becomes that number or fails with 245).
+    static QString UnionMember(const QueryOutput& part, const QueryOutput& whole) {
+        if (!part.known || !whole.known || part.columns.size() != whole.columns.size())
+            return part.sql;
+        QStringList names;
+        QStringList values;
+        bool converted = false;
+        for (size_t c = 0; c < part.columns.size(); ++c) {
+            const QString name = QStringLiteral("u%1").arg(c + 1);
+            const SqlType& type = whole.columns[c].type;
+            Sql value{name, part.columns[c].type, true, false};
+            if (!SameFamily(value.type, type)) {
+                value = Implicit(value, type);
+                converted = true;
+            }
+            names << name;
+            values << value.text + QLatin1String(" AS ") +
+                          QuoteName(whole.columns[c].name.isEmpty() ? name : whole.columns[c].name);
+        }
+        if (!converted)
+            return part.sql;
+        return QLatin1String("SELECT * FROM (WITH kelvo_union(") + names.join(QLatin1String(", ")) +
+               QLatin1String(") AS (") + part.sql + QLatin1String(") SELECT ") +
+               values.join(QLatin1String(", ")) + QLatin1String(" FROM kelvo_union)");
     }
 
     // A sort or group key: text, ntext and image have no order.
@@ -303,6 +335,17 @@ private:
                                     [this](const Expr& e) { return EmitExpr(e); });
             from << EmitTableRef(*core.from[i], scope, pushed);
         }
+        CheckGrouping(core, [&scope](const Expr& column) {
+            if (column.parts.size() >= 2)
+                return column.parts.mid(column.parts.size() - 2).join(QLatin1Char('.'));
+            for (const Source& source : scope.sources) {
+                for (const OutputColumn& output : source.columns) {
+                    if (output.name.compare(column.parts.last(), Qt::CaseInsensitive) == 0)
+                        return source.alias + QLatin1Char('.') + output.name;
+                }
+            }
+            return column.parts.last();
+        });
         return InScope(scope, [&] {
             QueryOutput output;
             QString sql = QStringLiteral("SELECT ");

@@ -1,8 +1,8 @@
 #include "engine/tsql/TsqlExpressions.h"
 
 #include "engine/tsql/TsqlCasting.h"
-
 #include "engine/tsql/TsqlDateTime.h"
+#include "engine/tsql/TsqlGrouping.h"
 #include "engine/tsql/TsqlText.h"
 #include "engine/tsql/TsqlTranslator.h"
 
@@ -48,19 +48,9 @@ QString ComparisonOperand(const Sql& value, const Sql& other) {
            QLatin1String(CollationFor(value.type, other.type));
 }
 
-bool IsAggregate(const Expr& e) {
-    if (e.kind == ExprKind::CountStar)
-        return true;
-    if (e.kind != ExprKind::Function || e.userFunction)
-        return false;
-    return e.text == QLatin1String("COUNT") || e.text == QLatin1String("SUM") ||
-           e.text == QLatin1String("MAX") || e.text == QLatin1String("MIN") ||
-           e.text == QLatin1String("AVG");
-}
-
 // An expression of aggregates and constants only: one value for the whole query.
 bool OnlyAggregates(const Expr& e, bool& aggregate) {
-    if (IsAggregate(e)) {
+    if (IsAggregateCall(e)) {
         aggregate = true;
         return true;
     }

@@ -467,6 +467,12 @@ TEST_F(TsqlSemantics, RuntimeErrorsCarrySqlServerNumbers) {
          "The ORDER BY position number 2 is out of range of the number of items in the select "
          "list."},
         {"INSERT INTO t (cName, nosuch) VALUES ('a', 1)", 207, "Invalid column name 'nosuch'."},
+        {"SELECT cName, COUNT(*) FROM t", 8120,
+         "Column 't.cName' is invalid in the select list because it is not contained in either "
+         "an aggregate function or the GROUP BY clause."},
+        {"SELECT x.cName FROM t x GROUP BY cDigits", 8120,
+         "Column 'x.cName' is invalid in the select list because it is not contained in either "
+         "an aggregate function or the GROUP BY clause."},
         {"INSERT INTO t (dWhen) VALUES ('not a date')", 241,
          "Conversion failed when converting date and/or time from character string."},
         {"SELECT SUBSTRING('abc', 1, -1)", 537,

@@ -272,8 +272,11 @@ void Session::RunStatement(const TranslatedStatement& statement, const QVariantL
     SyncTransactionCount();
     try {
         switch (statement.kind) {
-        case StatementKind::Select:
         case StatementKind::Insert:
+            CheckIdentityInsert(statement);
+            sink(RunSql(statement, parameters, nextParameter));
+            break;
+        case StatementKind::Select:
         case StatementKind::Update:
         case StatementKind::Delete:
             sink(RunSql(statement, parameters, nextParameter));
@@ -332,6 +335,14 @@ void Session::RunStatement(const TranslatedStatement& statement, const QVariantL
                 statement, sink);
             break;
         case StatementKind::SetOption:
+            // One table of a session at a time takes explicit identity values.
+            if (statement.objectName == QLatin1String("IDENTITY_INSERT")) {
+                if (statement.options.value(1) == QLatin1String("ON"))
+                    identityInsert_ = statement.options.value(0);
+                else if (statement.options.value(0).compare(identityInsert_, Qt::CaseInsensitive) ==
+                         0)
+                    identityInsert_.clear();
+            }
             break;
         }
     } catch (const TsqlError& error) {
@@ -339,6 +350,22 @@ void Session::RunStatement(const TranslatedStatement& statement, const QVariantL
             throw;
         throw TsqlError(error.Number(), error.Message(), statement.line);
     }
+}
+
+void Session::CheckIdentityInsert(const TranslatedStatement& statement) const {
+    if (!statement.namesIdentity)
+        return;
+    const bool on = statement.objectName.compare(identityInsert_, Qt::CaseInsensitive) == 0;
+    if (*statement.namesIdentity && !on)
+        throw TsqlError(544, QStringLiteral("Cannot insert explicit value for identity column in "
+                                            "table '%1' when IDENTITY_INSERT is set to OFF.")
+                                 .arg(statement.objectName));
+    if (!*statement.namesIdentity && on)
+        throw TsqlError(545, QStringLiteral("Explicit value must be specified for identity column "
+                                            "in table '%1' either when IDENTITY_INSERT is set to "
+                                            "ON or when a replication user is inserting into a "
+                                            "NOT FOR REPLICATION identity column.")
+                                 .arg(statement.objectName));
 }
 
 void Session::BindParameters(sqlite3_stmt* stmt, const TranslatedStatement& statement,

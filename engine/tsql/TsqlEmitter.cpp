@@ -77,6 +77,13 @@ public:
         case StatementKind::Insert:
             out.sqlite = EmitInsert(*s.insert);
             out.objectName = s.insert->table.name;
+            if (const TableDefinition* table = Lookup(s.insert->table)) {
+                for (const ColumnDefinition& column : table->columns) {
+                    if (column.identity)
+                        out.namesIdentity =
+                            s.insert->columns.contains(column.name, Qt::CaseInsensitive);
+                }
+            }
             break;
         case StatementKind::Update:
             out.sqlite = EmitUpdate(*s.update);

@@ -463,6 +463,8 @@ TEST_F(TsqlSemantics, RuntimeErrorsCarrySqlServerNumbers) {
         {"SELECT cName FROM t UNION SELECT cName, iNum FROM t", 205,
          "All queries combined using a UNION, INTERSECT or EXCEPT operator must have an equal "
          "number of expressions in their target lists."},
+        {"SELECT cName FROM t UNION ALL SELECT iNum FROM t", 245,
+         "Conversion failed when converting the varchar value 'abc' to data type int."},
         {"SELECT cName FROM t ORDER BY 2", 108,
          "The ORDER BY position number 2 is out of range of the number of items in the select "
          "list."},

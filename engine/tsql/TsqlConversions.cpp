@@ -272,7 +272,9 @@ void ResultRounded(sqlite3_context* ctx, double value, int scale) {
         sqlite3_result_double(ctx, rounded);
 }
 
-void ToDecimal(sqlite3_context* ctx, int, sqlite3_value** argv) {
+// tsql_to_decimal(value, precision, scale[, source]): `source` names what overflowed in the
+// message when it is not the value's own type ("expression" for a function's result).
+void ToDecimal(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     sqlite3_value* v = argv[0];
     const int precision = sqlite3_value_int(argv[1]);
     const int scale = sqlite3_value_int(argv[2]);
@@ -296,7 +298,7 @@ void ToDecimal(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (std::fabs(std::round(value * factor) / factor) >= std::pow(10.0, precision - scale)) {
         Fail(ctx, 8115,
              QStringLiteral("Arithmetic overflow error converting %1 to data type numeric.")
-                 .arg(NumericSourceName(v)));
+                 .arg(argc > 3 ? FromUtf8(Text(argv[3])) : NumericSourceName(v)));
         return;
     }
     ResultRounded(ctx, value, scale);
@@ -474,11 +476,12 @@ void DataLength(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 void RegisterConversions(sqlite3* db) {
     static const Registration functions[] = {
-        {"tsql_to_char", 5, ToChar},        {"tsql_to_int", 2, ToInt},
-        {"tsql_to_int", 3, ToInt},          {"tsql_store_text", 3, StoreText},
-        {"tsql_datalength", 2, DataLength}, {"tsql_to_bit", 1, ToBit},
-        {"tsql_to_decimal", 3, ToDecimal},  {"tsql_to_money", 1, ToMoney},
-        {"tsql_to_float", 1, ToFloat},      {"tsql_to_datetime", 3, ToDateTime},
+        {"tsql_to_char", 5, ToChar},         {"tsql_to_int", 2, ToInt},
+        {"tsql_to_int", 3, ToInt},           {"tsql_store_text", 3, StoreText},
+        {"tsql_datalength", 2, DataLength},  {"tsql_to_bit", 1, ToBit},
+        {"tsql_to_decimal", 3, ToDecimal},   {"tsql_to_decimal", 4, ToDecimal},
+        {"tsql_to_money", 1, ToMoney},       {"tsql_to_float", 1, ToFloat},
+        {"tsql_to_datetime", 3, ToDateTime},
     };
     Register(db, functions, std::size(functions));
 }

@@ -426,6 +426,53 @@ std::optional<std::string> FormatDateTimeStyle(const DateTimeValue& value, int s
         AppendNumber(out, c.minute, 2);
         out.append(c.hour < 12 ? "AM" : "PM");
         return out;
+    case 9:
+    case 109: // Mon dd yyyy hh:mi:ss:mmmAM
+        out.append(months[c.month - 1]);
+        out.push_back(' ');
+        AppendNumber(out, c.day, 2, ' ');
+        out.push_back(' ');
+        AppendNumber(out, c.year, 4);
+        out.push_back(' ');
+        AppendNumber(out, c.hour % 12 == 0 ? 12 : c.hour % 12, 2, ' ');
+        out.push_back(':');
+        AppendNumber(out, c.minute, 2);
+        out.push_back(':');
+        AppendNumber(out, c.second, 2);
+        out.push_back(':');
+        AppendNumber(out, c.ms, 3);
+        out.append(c.hour < 12 ? "AM" : "PM");
+        return out;
+    case 6:
+    case 106: // dd Mon yy[yy]
+    case 13:
+    case 113: // dd Mon yyyy hh:mi:ss:mmm
+        AppendNumber(out, c.day, 2);
+        out.push_back(' ');
+        out.append(months[c.month - 1]);
+        out.push_back(' ');
+        AppendNumber(out, style == 6 ? c.year % 100 : c.year, style == 6 ? 2 : 4);
+        if (style == 13 || style == 113) {
+            out.push_back(' ');
+            AppendTime(out, c, false);
+            out.push_back(':');
+            AppendNumber(out, c.ms, 3);
+        }
+        return out;
+    case 7:
+    case 107: // Mon dd, yy[yy]
+        out.append(months[c.month - 1]);
+        out.push_back(' ');
+        AppendNumber(out, c.day, 2);
+        out.append(", ");
+        AppendNumber(out, fullYear ? c.year : c.year % 100, fullYear ? 4 : 2);
+        return out;
+    case 14:
+    case 114: // hh:mi:ss:mmm
+        AppendTime(out, c, false);
+        out.push_back(':');
+        AppendNumber(out, c.ms, 3);
+        return out;
     case 1:
     case 101:
         AppendDate(out, c, "mdy", '/', fullYear);

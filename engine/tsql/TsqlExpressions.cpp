@@ -256,7 +256,11 @@ Sql ExpressionEmitter::EmitNumber(const Expr& e) {
         return Literal(text, SqlType::Of(TypeKind::Float), text.toDouble());
     if (const qsizetype dot = text.indexOf(QLatin1Char('.')); dot >= 0) {
         const int scale = static_cast<int>(text.size() - dot - 1);
-        const int digits = static_cast<int>(text.size()) - 1 - (text.startsWith('-') ? 1 : 0);
+        // 0.5 is decimal(1,1): a zero before the point is no digit.
+        const bool zero =
+            text.startsWith(QLatin1String("0.")) || text.startsWith(QLatin1String("-0."));
+        const int digits =
+            static_cast<int>(text.size()) - 1 - (text.startsWith('-') ? 1 : 0) - (zero ? 1 : 0);
         return Literal(text, SqlType::DecimalOf(std::max(digits, scale), scale), text.toDouble());
     }
     bool ok = false;

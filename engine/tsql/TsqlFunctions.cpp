@@ -379,7 +379,15 @@ Sql FunctionEmitter::Emit() {
     if (name == QLatin1String("ROUND")) {
         RequireArguments(e_, 2, 3);
         EmitArgs();
-        return Call("tsql_round", args_[0].type);
+        Sql rounded = Call("tsql_round", args_[0].type);
+        // The result keeps the decimal's precision: 748.58 rounded to thousands overflows.
+        const SqlType& type = args_[0].type;
+        if (type.kind == TypeKind::Decimal && type.precision > 0 && type.precision <= 15)
+            rounded.text = QStringLiteral("tsql_to_decimal(%1, %2, %3, 'expression')")
+                               .arg(rounded.text)
+                               .arg(type.precision)
+                               .arg(type.scale);
+        return rounded;
     }
     if (name == QLatin1String("FLOOR") || name == QLatin1String("CEILING")) {
         RequireArguments(e_, 1, 1);

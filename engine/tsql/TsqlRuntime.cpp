@@ -301,6 +301,14 @@ void DatePlusFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
     ResultDateTime(ctx, sum);
 }
 
+// A datetime as SQL Server's number for it: days since 1900-01-01 and the fraction of its day.
+void Days(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    DateTimeValue value;
+    if (ReadDateTime(ctx, argv[0], value) == Read::Ok)
+        sqlite3_result_double(ctx, static_cast<double>(value.day) +
+                                       static_cast<double>(value.ms) / (86400.0 * 1000));
+}
+
 // A scalar subquery's value, given how many rows it found (at most two are read).
 void OneRow(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (sqlite3_value_int64(argv[0]) > 1) {
@@ -530,7 +538,9 @@ void Round(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         return;
     }
     const double factor = std::pow(10.0, static_cast<double>(digits));
-    const double scaled = x.d * factor;
+    // A decimal such as 2.345 is a hair below itself as a double: round its decimal digits.
+    double scaled = x.d * factor;
+    scaled += scaled * 1e-12;
     sqlite3_result_double(ctx, (truncate ? std::trunc(scaled) : std::round(scaled)) / factor);
 }
 
@@ -603,6 +613,7 @@ void RegisterTsqlRuntime(sqlite3* db) {
         {"tsql_dateadd", 3, DateAddFunction},
         {"tsql_dateplus", 3, DatePlusFunction},
         {"tsql_one_row", 2, OneRow},
+        {"tsql_days", 1, Days},
         {"tsql_datepart", 2, DatePartFunction},
         {"tsql_dt_ok", 1, DateIsCanonical},
         {"tsql_dt_fix", 1, DateCanonical},

@@ -128,6 +128,10 @@ TEST_F(TsqlSemantics, ConversionsPadTruncateAndMarkOverflow) {
         {"SELECT CONVERT(datetime, '20240301')", "2024-03-01 00:00:00.000"},
         {"SELECT CAST('2024-03-15 10:20:29.998' AS smalldatetime)", "2024-03-15 10:20:00.000"},
         {"SELECT CAST('' AS datetime)", "1900-01-01 00:00:00.000"},
+        // money and datetime round to an integer; a datetime is its days since 1900-01-01.
+        {"SELECT CAST(CAST(2.5 AS money) AS int)", "3"},
+        {"SELECT CAST(CAST('2024-01-02 12:00' AS datetime) AS float)", "45291.5"},
+        {"SELECT CAST(CAST('2024-01-02 12:00' AS datetime) AS int)", "45292"},
         {"SELECT CONVERT(varchar(10), CAST(1.005 AS money))", "1.01"},
         {"SELECT CONVERT(varchar(10), CAST(-1.005 AS money))", "-1.01"},
         {"SELECT CAST(10 AS money) / 3", "3.3333"},
@@ -142,6 +146,11 @@ TEST_F(TsqlSemantics, DatesFollowTheServerClockAndStyles) {
         {"SELECT CONVERT(varchar, GETDATE(), 23)", "2024-03-15"},
         {"SELECT CONVERT(char(10), DATEADD(day, -30, GETDATE()), 120)", "2024-02-14"},
         {"SELECT CONVERT(varchar(30), GETDATE())", "Mar 15 2024 10:20AM"},
+        {"SELECT CONVERT(varchar(30), GETDATE(), 113)", "15 Mar 2024 10:20:30:123"},
+        {"SELECT CONVERT(varchar(30), GETDATE(), 109)", "Mar 15 2024 10:20:30:123AM"},
+        {"SELECT CONVERT(varchar(12), GETDATE(), 114)", "10:20:30:123"},
+        {"SELECT CONVERT(varchar(11), GETDATE(), 106)", "15 Mar 2024"},
+        {"SELECT CONVERT(varchar(12), GETDATE(), 107)", "Mar 15, 2024"},
         {"SELECT DATEDIFF(day, '2024-03-14 23:59:59', GETDATE())", "1"},
         {"SELECT DATEDIFF(dd, GETDATE(), '2024-03-20')", "5"},
         {"SELECT DATEDIFF(d, '2024-03-16', GETDATE())", "-1"},
@@ -202,6 +211,8 @@ TEST_F(TsqlSemantics, StringFunctions) {
         {"SELECT ROUND(2.567, 2)", "2.57"},
         {"SELECT ROUND(1234, -2)", "1200"},
         {"SELECT ROUND(-2.5, 0)", "-3"},
+        {"SELECT ROUND(1.005, 2)", "1.01"},
+        {"SELECT ROUND(0.29, 2, 1)", "0.29"},
     });
 }
 
@@ -353,6 +364,11 @@ TEST_F(TsqlSemantics, TypedExpressionsFailAsSqlServerDoes) {
          "Arithmetic overflow error converting expression to data type int."},
         {"SELECT iNum * 1000000000 FROM t WHERE id = 1", 8115,
          "Arithmetic overflow error converting expression to data type int."},
+        // ROUND keeps its decimal's precision, as SQL Server's documentation shows.
+        {"SELECT ROUND(748.58, -3)", 8115,
+         "Arithmetic overflow error converting expression to data type numeric."},
+        {"SELECT ROUND(0.5, 0)", 8115,
+         "Arithmetic overflow error converting expression to data type numeric."},
         {"SELECT CAST(99999.999 AS decimal(5,2))", 8115,
          "Arithmetic overflow error converting numeric to data type numeric."},
         {"INSERT INTO amounts (d) VALUES (1234.5)", 8115,

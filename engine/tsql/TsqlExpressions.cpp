@@ -186,6 +186,11 @@ Sql ExpressionEmitter::Emit(const Expr& e) {
         if (e.text == QLatin1String("~"))
             return {QLatin1String("(~") + operand.text + QLatin1Char(')'), operand.type, false,
                     operand.constant};
+        if (operand.type.IsText())
+            throw Error(8117,
+                        QStringLiteral("Operand data type %1 is invalid for minus operator.")
+                            .arg(operand.type.Name()),
+                        e.line);
         return {QLatin1String("(-") + operand.text + QLatin1Char(')'), operand.type, false,
                 operand.constant};
     }
@@ -254,6 +259,22 @@ Sql ExpressionEmitter::EmitNumber(const Expr& e) {
         text += QLatin1Char('0');
     if (text.contains(QLatin1Char('e')) || text.contains(QLatin1Char('E')))
         return Literal(text, SqlType::Of(TypeKind::Float), text.toDouble());
+    // Decimals are held as doubles: a literal with more digits than a double keeps would come
+    // back as another number.
+    qsizetype significant = 0;
+    bool leading = true;
+    for (const QChar c : text) {
+        leading = leading && (c == QLatin1Char('0') || !c.isDigit());
+        significant += c.isDigit() && !leading ? 1 : 0;
+    }
+    bool wholeFits = false;
+    text.toLongLong(&wholeFits);
+    if (significant > 15 && !wholeFits)
+        throw TsqlError(1007,
+                        QStringLiteral("The number '%1' is out of the range for numeric "
+                                       "representation (maximum precision 15).")
+                            .arg(e.text),
+                        e.line);
     if (const qsizetype dot = text.indexOf(QLatin1Char('.')); dot >= 0) {
         const int scale = static_cast<int>(text.size() - dot - 1);
         // 0.5 is decimal(1,1): a zero before the point is no digit.
@@ -440,8 +461,10 @@ Sql ExpressionEmitter::EmitArithmetic(const Expr& e) {
         return call("tsql_bitxor", SqlType::Of(TypeKind::Int));
     // Division by a literal other than zero cannot fail; anything else goes through the runtime,
     // which raises SQL Server's divide-by-zero error.
+    // SQLite's % works on integers only.
     const bool safeDivisor =
-        e.args[1]->kind == ExprKind::Number && e.args[1]->text.toDouble() != 0.0;
+        e.args[1]->kind == ExprKind::Number && e.args[1]->text.toDouble() != 0.0 &&
+        (op != QLatin1String("%") || (left.type.IsInteger() && right.type.IsInteger()));
     // A product or quotient of money is money again: four places.
     const auto money = [&](Sql sql) {
         if ((result.kind == TypeKind::Money || result.kind == TypeKind::SmallMoney) &&

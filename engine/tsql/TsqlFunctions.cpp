@@ -311,6 +311,10 @@ Sql FunctionEmitter::Emit() {
         if (args_[0].type.IsText() && !args_[0].type.IsLarge())
             return Text(QLatin1String("length(rtrim(") + args_[0].text + QLatin1String(", ' '))"),
                         SqlType::Of(TypeKind::Int));
+        // A number or date counts the characters of its text: 1.50 has four, a datetime those
+        // of style 0.
+        if (args_[0].type.IsNumeric() || args_[0].type.IsDate())
+            args_[0] = Convert(args_[0], SqlType::Of(TypeKind::VarChar, kMaxLength), -1);
         return Call("tsql_len", SqlType::Of(TypeKind::Int));
     }
     if (name == QLatin1String("DATALENGTH")) {

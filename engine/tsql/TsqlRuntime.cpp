@@ -473,14 +473,23 @@ void CharIndex(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (argc > 2 && sqlite3_value_type(argv[2]) != SQLITE_NULL &&
         !IntegerArgument(ctx, argv[2], start))
         return;
-    const QString find = FromUtf8(Text(argv[0]));
-    const QString text = FromUtf8(Text(argv[1]));
+    // Found as the collation compares: without case and width (each UTF-16 unit folds to one).
+    const auto folded = [](sqlite3_value* v) {
+        QString text = FromUtf8(Text(v));
+        for (QChar& c : text) {
+            if (!c.isSurrogate())
+                c = QChar(static_cast<char16_t>(Fold(c.unicode())));
+        }
+        return text;
+    };
+    const QString find = folded(argv[0]);
+    const QString text = folded(argv[1]);
     if (find.isEmpty()) {
         sqlite3_result_int(ctx, 0);
         return;
     }
     const qsizetype from = static_cast<qsizetype>(std::max<qint64>(start, 1) - 1);
-    sqlite3_result_int64(ctx, text.indexOf(find, from, Qt::CaseInsensitive) + 1);
+    sqlite3_result_int64(ctx, text.indexOf(find, from) + 1);
 }
 
 void Replicate(sqlite3_context* ctx, int argc, sqlite3_value** argv) {

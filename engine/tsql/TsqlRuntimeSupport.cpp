@@ -37,7 +37,9 @@ std::string_view Text(sqlite3_value* v) {
 }
 
 void ResultText(sqlite3_context* ctx, std::string_view text) {
-    sqlite3_result_text(ctx, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    // SQLite reads a null pointer as NULL; an empty text is ''.
+    sqlite3_result_text(ctx, text.data() != nullptr ? text.data() : "",
+                        static_cast<int>(text.size()), SQLITE_TRANSIENT);
 }
 
 std::string_view TrimTrailingBlanks(std::string_view text) {

@@ -100,6 +100,7 @@ TEST_F(TsqlSemantics, PlusConcatenatesTextAndAddsNumbers) {
         {"SELECT 7 / 2", "3"},
         {"SELECT 7.0 / 2", "3.5"},
         {"SELECT 7 % 3", "1"},
+        {"SELECT 5.5 % 2", "1.5"},
     });
 }
 
@@ -193,11 +194,13 @@ TEST_F(TsqlSemantics, StringFunctions) {
         {"SELECT SUBSTRING('abc', 0, 2)", "a"},
         {"SELECT SUBSTRING(N'中文字符', 2, 2)", "文字"},
         {"SELECT SUBSTRING('abc', 5, 2)", ""},
+        {"SELECT '[' + SUBSTRING(N'ab', 0, 1) + ']'", "[]"},
         {"SELECT RIGHT('1006', 3)", "006"},
         {"SELECT LEFT('abc', 5)", "abc"},
         {"SELECT LEN('ab  ')", "2"},
         {"SELECT LEN(N'中文 ')", "2"},
         {"SELECT LEN(cName) FROM t WHERE id = 3", "3"},
+        {"SELECT LEN(1.50)", "4"},
         {"SELECT CHAR(65)", "A"},
         {"SELECT '|' + LTRIM('  a ') + '|'", "|a |"},
         {"SELECT '|' + RTRIM('  a ') + '|'", "|  a|"},
@@ -207,6 +210,7 @@ TEST_F(TsqlSemantics, StringFunctions) {
         {"SELECT CHARINDEX('C', 'abcabc')", "3"},
         {"SELECT CHARINDEX('c', 'abcabc', 4)", "6"},
         {"SELECT CHARINDEX('z', 'abc')", "0"},
+        {"SELECT CHARINDEX(N'ｂ', N'abc')", "2"},
         {"SELECT ABS(-2)", "2"},
         {"SELECT ROUND(2.567, 2)", "2.57"},
         {"SELECT ROUND(1234, -2)", "1200"},
@@ -502,6 +506,11 @@ TEST_F(TsqlSemantics, RuntimeErrorsCarrySqlServerNumbers) {
         {"SELECT CAST(300 AS tinyint)", 8115,
          "Arithmetic overflow error converting expression to data type tinyint."},
         {"SELECT 'a' - 'b'", 8117, "Operand data type varchar is invalid for subtract operator."},
+        {"SELECT -cName FROM t", 8117, "Operand data type varchar is invalid for minus operator."},
+        // Decimals are doubles here: a literal a double cannot hold exactly is refused.
+        {"SELECT 1234567890123456.5", 1007,
+         "The number '1234567890123456.5' is out of the range for numeric representation "
+         "(maximum precision 15)."},
         {"SELECT 1 WHERE 'a' LIKE 'a' ESCAPE 'xy'", 506,
          "The invalid escape character \"xy\" was specified in a LIKE predicate."},
     });

@@ -6,6 +6,8 @@
 #include "engine/tsql/TsqlGrouping.h"
 #include "engine/tsql/TsqlPushDown.h"
 
+#include <functional>
+
 namespace kelvo::engine::tsql {
 namespace {
 
@@ -154,6 +156,7 @@ public:
     }
 
     Sql Subquery(const Query& query) override {
+        RequireTopForOrder(query);
         const QueryOutput output = EmitQuery(query);
         return {QLatin1Char('(') + output.sql + QLatin1Char(')'),
                 output.columns.empty() ? SqlType() : output.columns.front().type, false, false};
@@ -254,6 +257,8 @@ private:
             QStringList keys;
             InScope(order, [&] {
                 for (const OrderItem& item : query.orderBy) {
+                    if (compound || query.cores[0].distinct)
+                        RequireSelected(item, query, compound);
                     if (item.expr->kind == ExprKind::Number && output.known &&
                         (item.expr->text.toLongLong() < 1 ||
                          item.expr->text.toLongLong() > static_cast<qint64>(output.columns.size())))
@@ -274,6 +279,77 @@ private:
         if (!compound && query.cores[0].top)
             output.sql += QLatin1String(" LIMIT ") + Limit(*query.cores[0].top);
         return output;
+    }
+
+    // WHERE, GROUP BY and HAVING see the FROM clause, not the select list's aliases (which
+    // SQLite would let them use).
+    void RejectAliases(const SelectCore& core, const Scope& scope) const {
+        QStringList aliases;
+        for (const SelectItem& item : core.items) {
+            if (item.hasAlias)
+                aliases << item.alias;
+        }
+        if (aliases.isEmpty())
+            return;
+        const std::function<void(const Expr&)> visit = [&](const Expr& e) {
+            if (e.kind == ExprKind::Column && e.parts.size() == 1 &&
+                aliases.contains(e.parts[0], Qt::CaseInsensitive)) {
+                bool found = false;
+                for (const Scope* level = &scope; level != nullptr;
+                     level = level == &scope ? scope_ : level->outer) {
+                    for (const Source& source : level->sources) {
+                        found = found || !source.known;
+                        for (const OutputColumn& column : source.columns)
+                            found =
+                                found || column.name.compare(e.parts[0], Qt::CaseInsensitive) == 0;
+                    }
+                }
+                if (!found)
+                    throw Error(207, QStringLiteral("Invalid column name '%1'.").arg(e.parts[0]),
+                                e.line);
+            }
+            for (const ExprPtr& arg : e.args) {
+                if (arg)
+                    visit(*arg);
+            }
+        };
+        if (core.where)
+            visit(*core.where);
+        for (const ExprPtr& group : core.groupBy)
+            visit(*group);
+        if (core.having)
+            visit(*core.having);
+    }
+
+    // Under DISTINCT or UNION a sort key must be one of the columns shown.
+    static void RequireSelected(const OrderItem& item, const Query& query, bool compound) {
+        const Expr& key = *item.expr;
+        if (key.kind == ExprKind::Number)
+            return;
+        for (const SelectItem& selected : query.cores[0].items) {
+            if (!selected.expr ||
+                (selected.hasAlias && key.kind == ExprKind::Column && key.parts.size() == 1 &&
+                 key.parts[0].compare(selected.alias, Qt::CaseInsensitive) == 0) ||
+                SameExpression(key, *selected.expr))
+                return;
+        }
+        throw Error(compound ? 104 : 145,
+                    compound ? QStringLiteral("ORDER BY items must appear in the select list if "
+                                              "the statement contains a UNION, INTERSECT or "
+                                              "EXCEPT operator.")
+                             : QStringLiteral("ORDER BY items must appear in the select list if "
+                                              "SELECT DISTINCT is specified."),
+                    key.line);
+    }
+
+    // A query inside another sorts only to pick its TOP rows.
+    static void RequireTopForOrder(const Query& query) {
+        if (!query.orderBy.empty() && query.cores.size() == 1 && !query.cores[0].top)
+            throw Error(1033,
+                        QStringLiteral("The ORDER BY clause is invalid in views, inline "
+                                       "functions, derived tables, subqueries, and common table "
+                                       "expressions, unless TOP or FOR XML is also specified."),
+                        query.orderBy.front().expr->line);
     }
 
     // A member of a UNION whose columns convert to the union's types, as SQL Server converts
@@ -342,6 +418,7 @@ private:
                                     [this](const Expr& e) { return EmitExpr(e); });
             from << EmitTableRef(*core.from[i], scope, pushed);
         }
+        RejectAliases(core, scope);
         CheckGrouping(core, [&scope](const Expr& column) {
             if (column.parts.size() >= 2)
                 return column.parts.mid(column.parts.size() - 2).join(QLatin1Char('.'));
@@ -429,6 +506,7 @@ private:
             return sql;
         }
         case TableRef::Kind::Derived: {
+            RequireTopForOrder(*ref.query);
             const QueryOutput output = EmitQuery(*ref.query, nullptr, pushed);
             scope.sources.push_back({ref.alias, output.columns, output.known});
             return QLatin1Char('(') + output.sql + QLatin1String(") AS ") + QuoteName(ref.alias);

@@ -158,6 +158,13 @@ Sql FunctionEmitter::Aggregate(const char* function, std::optional<SqlType> type
     RequireArguments(e_, 1, 1);
     EmitArgs();
     const Sql& arg = args_[0];
+    // SUM and AVG add numbers only.
+    if ((e_.text == QLatin1String("SUM") || e_.text == QLatin1String("AVG")) &&
+        (arg.type.IsText() || arg.type.IsDate()))
+        throw Error(8117,
+                    QStringLiteral("Operand data type %1 is invalid for %2 operator.")
+                        .arg(arg.type.Name(), e_.text.toLower()),
+                    e_.line);
     // MIN and MAX of a character expression order it in the text collation, as a column's
     // values are.
     const bool ordered = QLatin1String(function) == QLatin1String("max") ||

@@ -29,14 +29,22 @@ bool SameExpr(const Expr& a, const Expr& b) {
     return true;
 }
 
-bool ContainsAggregate(const Expr& e) {
-    if (IsAggregateCall(e))
+// Whether e holds an aggregate outside any subquery; `nested` is set when one aggregate holds
+// another or a subquery.
+bool ContainsAggregate(const Expr& e, bool* nested = nullptr) {
+    if (IsAggregateCall(e)) {
+        if (nested != nullptr) {
+            for (const ExprPtr& arg : e.args)
+                *nested = *nested || (arg && (arg->query || ContainsAggregate(*arg)));
+        }
         return true;
-    for (const ExprPtr& arg : e.args) {
-        if (arg && ContainsAggregate(*arg))
-            return true;
     }
-    return false;
+    if (e.query)
+        return false;
+    bool found = false;
+    for (const ExprPtr& arg : e.args)
+        found = (arg && ContainsAggregate(*arg, nested)) || found;
+    return found;
 }
 
 // The first column of e that is outside every aggregate and every grouped expression.
@@ -72,22 +80,45 @@ bool IsAggregateCall(const Expr& e) {
 
 void CheckGrouping(const SelectCore& core,
                    const std::function<QString(const Expr& column)>& exposedName) {
-    bool grouped = !core.groupBy.empty();
+    bool nested = false;
+    bool grouped = !core.groupBy.empty() || core.having != nullptr;
     for (const SelectItem& item : core.items)
-        grouped = grouped || (item.expr && ContainsAggregate(*item.expr));
+        grouped = (item.expr && ContainsAggregate(*item.expr, &nested)) || grouped;
+    if (core.having)
+        ContainsAggregate(*core.having, &nested);
+    if (nested)
+        throw TsqlError(130,
+                        QStringLiteral("Cannot perform an aggregate function on an expression "
+                                       "containing an aggregate or a subquery."),
+                        0);
+    if (core.where && ContainsAggregate(*core.where))
+        throw TsqlError(147,
+                        QStringLiteral("An aggregate may not appear in the WHERE clause unless it "
+                                       "is in a subquery contained in a HAVING clause or a select "
+                                       "list, and the column being aggregated is an outer "
+                                       "reference."),
+                        core.where->line);
     if (!grouped)
         return;
-    for (const SelectItem& item : core.items) {
-        if (!item.expr)
-            continue;
-        if (const Expr* column = Ungrouped(*item.expr, core.groupBy))
-            throw TsqlError(8120,
-                            QStringLiteral("Column '%1' is invalid in the select list because it "
-                                           "is not contained in either an aggregate function or "
-                                           "the GROUP BY clause.")
-                                .arg(exposedName(*column)),
+    const auto check = [&](const Expr& e, int number, const char* clause) {
+        if (const Expr* column = Ungrouped(e, core.groupBy))
+            throw TsqlError(number,
+                            QStringLiteral("Column '%1' is invalid in the %2 because it is not "
+                                           "contained in either an aggregate function or the "
+                                           "GROUP BY clause.")
+                                .arg(exposedName(*column), QLatin1String(clause)),
                             column->line);
+    };
+    for (const SelectItem& item : core.items) {
+        if (item.expr)
+            check(*item.expr, 8120, "select list");
     }
+    if (core.having)
+        check(*core.having, 8121, "HAVING clause");
+}
+
+bool SameExpression(const Expr& a, const Expr& b) {
+    return SameExpr(a, b);
 }
 
 } // namespace kelvo::engine::tsql

@@ -492,6 +492,27 @@ TEST_F(TsqlSemantics, RuntimeErrorsCarrySqlServerNumbers) {
         {"SELECT cName, COUNT(*) FROM t", 8120,
          "Column 't.cName' is invalid in the select list because it is not contained in either "
          "an aggregate function or the GROUP BY clause."},
+        {"SELECT COUNT(*) FROM t HAVING cName = 'abc'", 8121,
+         "Column 't.cName' is invalid in the HAVING clause because it is not contained in either "
+         "an aggregate function or the GROUP BY clause."},
+        {"SELECT MAX(COUNT(*)) FROM t", 130,
+         "Cannot perform an aggregate function on an expression containing an aggregate or a "
+         "subquery."},
+        {"SELECT cName FROM t WHERE COUNT(*) > 1", 147,
+         "An aggregate may not appear in the WHERE clause unless it is in a subquery contained in "
+         "a HAVING clause or a select list, and the column being aggregated is an outer "
+         "reference."},
+        {"SELECT SUM(cName) FROM t", 8117,
+         "Operand data type varchar is invalid for sum operator."},
+        {"SELECT cName AS n FROM t WHERE n = 'abc'", 207, "Invalid column name 'n'."},
+        {"SELECT DISTINCT cName FROM t ORDER BY iNum", 145,
+         "ORDER BY items must appear in the select list if SELECT DISTINCT is specified."},
+        {"SELECT cName FROM t UNION SELECT cDigits FROM t ORDER BY iNum", 104,
+         "ORDER BY items must appear in the select list if the statement contains a UNION, "
+         "INTERSECT or EXCEPT operator."},
+        {"SELECT n FROM (SELECT cName AS n FROM t ORDER BY cName) d", 1033,
+         "The ORDER BY clause is invalid in views, inline functions, derived tables, subqueries, "
+         "and common table expressions, unless TOP or FOR XML is also specified."},
         {"SELECT x.cName FROM t x GROUP BY cDigits", 8120,
          "Column 'x.cName' is invalid in the select list because it is not contained in either "
          "an aggregate function or the GROUP BY clause."},

@@ -48,6 +48,7 @@ struct Cursor::State {
     Session::Prepared prepared;
     QVariantList row;
     bool pending = false; // the first row, read when the cursor opened
+    qint64 rows = 0;      // rows handed out so far, for @@ROWCOUNT
     bool done = false;
     bool abandoned = false;
 };
@@ -75,6 +76,7 @@ bool Cursor::Next() {
                         s.statement.line);
     if (s.pending) {
         s.pending = false;
+        ++s.rows;
         return true;
     }
     if (s.done)
@@ -82,9 +84,12 @@ bool Cursor::Next() {
     const int rc = sqlite3_step(s.prepared.stmt);
     if (rc == SQLITE_ROW) {
         s.reader.Read(s.prepared.stmt, s.row);
+        ++s.rows;
         return true;
     }
     if (rc == SQLITE_DONE) {
+        if (s.session != nullptr)
+            s.session->counters_.Finished(s.session->handle_.get(), s.statement, s.rows);
         Finish();
         return false;
     }
@@ -170,6 +175,7 @@ void Session::Use(const DatabaseEntry& entry) {
     attach.Bind(1, FileUri(instance_.MasterDataFile()) + QStringLiteral("?mode=ro"));
     attach.Step();
     RegisterTsqlRuntime(handle.get());
+    counters_.Register(handle.get());
     {
         Statement functions(handle.get(), QStringLiteral("SELECT name FROM main.sysobjects WHERE "
                                                          "xtype IN ('FN', 'IF', 'TF')"));
@@ -273,14 +279,18 @@ void Session::RunStatement(const TranslatedStatement& statement, const QVariantL
     try {
         switch (statement.kind) {
         case StatementKind::Insert:
-            CheckIdentityInsert(statement);
-            sink(RunSql(statement, parameters, nextParameter));
-            break;
         case StatementKind::Select:
         case StatementKind::Update:
-        case StatementKind::Delete:
-            sink(RunSql(statement, parameters, nextParameter));
-            break;
+        case StatementKind::Delete: {
+            if (statement.kind == StatementKind::Insert)
+                CheckIdentityInsert(statement);
+            StatementResult result = RunSql(statement, parameters, nextParameter);
+            counters_.Finished(handle_.get(), statement,
+                               result.hasRowSet ? static_cast<qint64>(result.rows.size())
+                                                : result.rowsAffected);
+            sink(std::move(result));
+            return;
+        }
         case StatementKind::CreateTable:
         case StatementKind::CreateIndex:
         case StatementKind::DropTable:
@@ -345,6 +355,7 @@ void Session::RunStatement(const TranslatedStatement& statement, const QVariantL
             }
             break;
         }
+        counters_.Finished(handle_.get(), statement, 0);
     } catch (const TsqlError& error) {
         if (error.Line() != 0 || statement.line == 0)
             throw;

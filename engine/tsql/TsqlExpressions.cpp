@@ -164,10 +164,9 @@ Sql ExpressionEmitter::Emit(const Expr& e) {
         return {QLatin1Char('?') + QString::number(++state_.positional), SqlType(), false, false};
     case ExprKind::SystemVariable:
         if (e.text == QLatin1String("@@IDENTITY"))
-            return {QStringLiteral("last_insert_rowid()"), SqlType::Of(TypeKind::Int), false,
-                    false};
+            return {QStringLiteral("tsql_identity()"), SqlType::Of(TypeKind::Int), false, false};
         if (e.text == QLatin1String("@@ROWCOUNT"))
-            return {QStringLiteral("changes()"), SqlType::Of(TypeKind::Int), false, false};
+            return {QStringLiteral("tsql_rowcount()"), SqlType::Of(TypeKind::Int), false, false};
         throw Error(137, QStringLiteral("Must declare the scalar variable \"%1\".").arg(e.text),
                     e.line);
     case ExprKind::Column: {

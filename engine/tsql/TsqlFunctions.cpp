@@ -407,7 +407,7 @@ Sql FunctionEmitter::Emit() {
     }
     if (name == QLatin1String("SCOPE_IDENTITY")) {
         RequireArguments(e_, 0, 0);
-        return {QStringLiteral("last_insert_rowid()"), SqlType::Of(TypeKind::Int), false, false};
+        return {QStringLiteral("tsql_identity()"), SqlType::Of(TypeKind::Int), false, false};
     }
     if (name == QLatin1String("COUNT"))
         return Aggregate("count", SqlType::Of(TypeKind::Int));

@@ -309,6 +309,15 @@ void Days(sqlite3_context* ctx, int, sqlite3_value** argv) {
                                        static_cast<double>(value.ms) / (86400.0 * 1000));
 }
 
+// @@ROWCOUNT and SCOPE_IDENTITY() on a bare connection; a session keeps its own counters.
+void RowCount(sqlite3_context* ctx, int, sqlite3_value**) {
+    sqlite3_result_int64(ctx, sqlite3_changes64(sqlite3_context_db_handle(ctx)));
+}
+
+void LastIdentity(sqlite3_context* ctx, int, sqlite3_value**) {
+    sqlite3_result_int64(ctx, sqlite3_last_insert_rowid(sqlite3_context_db_handle(ctx)));
+}
+
 // A scalar subquery's value, given how many rows it found (at most two are read).
 void OneRow(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (sqlite3_value_int64(argv[0]) > 1) {
@@ -623,6 +632,8 @@ void RegisterTsqlRuntime(sqlite3* db) {
         {"tsql_dateplus", 3, DatePlusFunction},
         {"tsql_one_row", 2, OneRow},
         {"tsql_days", 1, Days},
+        {"tsql_rowcount", 0, RowCount},
+        {"tsql_identity", 0, LastIdentity},
         {"tsql_datepart", 2, DatePartFunction},
         {"tsql_dt_ok", 1, DateIsCanonical},
         {"tsql_dt_fix", 1, DateCanonical},

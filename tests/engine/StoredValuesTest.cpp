@@ -160,6 +160,21 @@ TEST_F(StoredValuesTest, IdentityValuesAreGivenOnlyUnderIdentityInsert) {
     EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM i")).toInt(), 2);
 }
 
+// @@IDENTITY and SCOPE_IDENTITY() give the last identity value taken (NULL before any), not the
+// row of a table without one; @@ROWCOUNT counts the rows the last statement returned or changed.
+TEST_F(StoredValuesTest, IdentityAndRowCountFollowTheLastStatement) {
+    EXPECT_TRUE(Scalar(QStringLiteral("SELECT SCOPE_IDENTITY()")).isNull());
+    Run(*session_,
+        QStringLiteral("CREATE TABLE i (AutoId int IDENTITY(5,1) NOT NULL, v int NULL)\r\n"
+                       "INSERT INTO i (v) VALUES (1)\r\n"
+                       "INSERT INTO t (id) VALUES (1), (2), (3)"));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT @@ROWCOUNT")).toInt(), 3);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT SCOPE_IDENTITY()")).toInt(), 5);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT @@IDENTITY")).toInt(), 5);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT id FROM t WHERE id > 1\r\nSELECT @@ROWCOUNT")).toInt(),
+              2);
+}
+
 TEST_F(StoredValuesTest, TheRulesHoldThroughTheQtDriver) {
     QSqlDatabase db = OpenQt();
     QSqlQuery insert(db);

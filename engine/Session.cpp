@@ -48,6 +48,7 @@ struct Cursor::State {
     Session::Prepared prepared;
     QVariantList row;
     bool pending = false; // the first row, read when the cursor opened
+    qint64 rows = 0;      // rows handed out so far, for @@ROWCOUNT
     bool done = false;
     bool abandoned = false;
 };
@@ -75,6 +76,7 @@ bool Cursor::Next() {
                         s.statement.line);
     if (s.pending) {
         s.pending = false;
+        ++s.rows;
         return true;
     }
     if (s.done)
@@ -82,9 +84,12 @@ bool Cursor::Next() {
     const int rc = sqlite3_step(s.prepared.stmt);
     if (rc == SQLITE_ROW) {
         s.reader.Read(s.prepared.stmt, s.row);
+        ++s.rows;
         return true;
     }
     if (rc == SQLITE_DONE) {
+        if (s.session != nullptr)
+            s.session->counters_.Finished(s.session->handle_.get(), s.statement, s.rows);
         Finish();
         return false;
     }
@@ -170,6 +175,7 @@ void Session::Use(const DatabaseEntry& entry) {
     attach.Bind(1, FileUri(instance_.MasterDataFile()) + QStringLiteral("?mode=ro"));
     attach.Step();
     RegisterTsqlRuntime(handle.get());
+    counters_.Register(handle.get());
     {
         Statement functions(handle.get(), QStringLiteral("SELECT name FROM main.sysobjects WHERE "
                                                          "xtype IN ('FN', 'IF', 'TF')"));
@@ -272,12 +278,19 @@ void Session::RunStatement(const TranslatedStatement& statement, const QVariantL
     SyncTransactionCount();
     try {
         switch (statement.kind) {
-        case StatementKind::Select:
         case StatementKind::Insert:
+        case StatementKind::Select:
         case StatementKind::Update:
-        case StatementKind::Delete:
-            sink(RunSql(statement, parameters, nextParameter));
-            break;
+        case StatementKind::Delete: {
+            if (statement.kind == StatementKind::Insert)
+                CheckIdentityInsert(statement);
+            StatementResult result = RunSql(statement, parameters, nextParameter);
+            counters_.Finished(handle_.get(), statement,
+                               result.hasRowSet ? static_cast<qint64>(result.rows.size())
+                                                : result.rowsAffected);
+            sink(std::move(result));
+            return;
+        }
         case StatementKind::CreateTable:
         case StatementKind::CreateIndex:
         case StatementKind::DropTable:
@@ -332,13 +345,38 @@ void Session::RunStatement(const TranslatedStatement& statement, const QVariantL
                 statement, sink);
             break;
         case StatementKind::SetOption:
+            // One table of a session at a time takes explicit identity values.
+            if (statement.objectName == QLatin1String("IDENTITY_INSERT")) {
+                if (statement.options.value(1) == QLatin1String("ON"))
+                    identityInsert_ = statement.options.value(0);
+                else if (statement.options.value(0).compare(identityInsert_, Qt::CaseInsensitive) ==
+                         0)
+                    identityInsert_.clear();
+            }
             break;
         }
+        counters_.Finished(handle_.get(), statement, 0);
     } catch (const TsqlError& error) {
         if (error.Line() != 0 || statement.line == 0)
             throw;
         throw TsqlError(error.Number(), error.Message(), statement.line);
     }
+}
+
+void Session::CheckIdentityInsert(const TranslatedStatement& statement) const {
+    if (!statement.namesIdentity)
+        return;
+    const bool on = statement.objectName.compare(identityInsert_, Qt::CaseInsensitive) == 0;
+    if (*statement.namesIdentity && !on)
+        throw TsqlError(544, QStringLiteral("Cannot insert explicit value for identity column in "
+                                            "table '%1' when IDENTITY_INSERT is set to OFF.")
+                                 .arg(statement.objectName));
+    if (!*statement.namesIdentity && on)
+        throw TsqlError(545, QStringLiteral("Explicit value must be specified for identity column "
+                                            "in table '%1' either when IDENTITY_INSERT is set to "
+                                            "ON or when a replication user is inserting into a "
+                                            "NOT FOR REPLICATION identity column.")
+                                 .arg(statement.objectName));
 }
 
 void Session::BindParameters(sqlite3_stmt* stmt, const TranslatedStatement& statement,

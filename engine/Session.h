@@ -3,6 +3,7 @@
 #include "engine/Instance.h"
 #include "engine/RowReader.h"
 #include "engine/SqliteHandle.h"
+#include "engine/StatementCounters.h"
 #include "engine/tsql/TsqlCatalog.h"
 #include "engine/tsql/TsqlTranslator.h"
 
@@ -144,12 +145,16 @@ private:
                 qsizetype& nextParameter, const Sink& sink);
     void CreateFunction(const TranslatedStatement& statement);
     void SyncTransactionCount();
+    // 544 for an identity value given while IDENTITY_INSERT is off, 545 for one missing while on.
+    void CheckIdentityInsert(const TranslatedStatement& statement) const;
 
     Instance instance_;
     Options options_;
     DatabaseEntry current_;
     HandlePtr handle_;
     std::unique_ptr<tsql::SqliteCatalog> catalog_;
+    QString identityInsert_; // the table SET IDENTITY_INSERT turned on, if any
+    StatementCounters counters_;
     // Prepared statements by their SQLite text. A translation's text is one shared string, so a
     // statement is found by the address of its characters; the entry keeps the string, so no
     // other text can take that address while it lives.

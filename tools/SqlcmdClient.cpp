@@ -250,8 +250,8 @@ bool SqlcmdClient::RunBatch(QString batch, QVariant* firstValue) {
     while (it.hasNext())
         nocount_ = it.next().captured(1).compare(QLatin1String("ON"), Qt::CaseInsensitive) == 0;
     do {
-        if (query.isSelect())
-            PrintRows(query, firstValue);
+        if (query.isSelect() && !PrintRows(query, firstValue))
+            return !batchFailed_;
     } while (query.nextResult());
     const int affected = query.numRowsAffected();
     if (affected >= 0 && !nocount_)
@@ -259,7 +259,7 @@ bool SqlcmdClient::RunBatch(QString batch, QVariant* firstValue) {
     return !batchFailed_;
 }
 
-void SqlcmdClient::PrintRows(QSqlQuery& query, QVariant* firstValue) {
+bool SqlcmdClient::PrintRows(QSqlQuery& query, QVariant* firstValue) {
     const QSqlRecord record = query.record();
     const int columns = record.count();
     std::vector<QStringList> rows;
@@ -317,6 +317,14 @@ void SqlcmdClient::PrintRows(QSqlQuery& query, QVariant* firstValue) {
         }
         line(rows[r]);
     }
+    // A row that fails (a conversion, a division by zero) ends the result with its error after
+    // the rows before it, as on SQL Server.
+    if (const QSqlError error = query.lastError(); error.isValid()) {
+        const int number = error.nativeErrorCode().toInt();
+        Error(number, kelvo::engine::ErrorLevel(number), error.databaseText());
+        return false;
+    }
     if (!nocount_)
         output_.Result(QStringLiteral("\n(%1 rows affected)\n").arg(rows.size()));
+    return true;
 }

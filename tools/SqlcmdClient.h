@@ -50,7 +50,8 @@ public:
     int WorstError() const { return worstError_; }
 
 private:
-    void PrintRows(QSqlQuery& query, QVariant* firstValue);
+    // Prints a result's rows; false when fetching a row failed (the error is reported).
+    bool PrintRows(QSqlQuery& query, QVariant* firstValue);
     void ServerMessage(const QVariant& payload);
     void Error(int number, int level, const QString& text);
 

@@ -209,10 +209,21 @@ Sql ConvertToText(const Sql& value, const SqlType& type, int style) {
     }
 }
 
-Sql ConvertToOther(const Sql& value, const SqlType& type, int style) {
+Sql ConvertToOther(const Sql& source, const SqlType& type, int style) {
     auto call = [&](const QString& text) {
-        return Sql{text, type, false, value.constant};
+        return Sql{text, type, false, source.constant};
     };
+    // A datetime becomes a number as its days since 1900-01-01; money and datetime round to
+    // an integer where other numbers are cut.
+    Sql value = source;
+    if (source.type.IsDate() && type.IsNumeric() && type.kind != TypeKind::Bit)
+        value = Sql{QStringLiteral("tsql_days(%1)").arg(source.text), SqlType::Of(TypeKind::Float),
+                    false, source.constant};
+    if (type.IsInteger() && type.kind != TypeKind::Bit &&
+        (source.type.IsDate() || source.type.kind == TypeKind::Money ||
+         source.type.kind == TypeKind::SmallMoney))
+        value = Sql{QStringLiteral("round(%1)").arg(value.text), SqlType::Of(TypeKind::Float),
+                    false, source.constant};
     auto retyped = [&]() {
         Sql sql = value;
         sql.type = type;
@@ -321,8 +332,12 @@ Sql Store(const Sql& value, const SqlType& column) {
     }
     if (column.kind == TypeKind::Decimal || column.kind == TypeKind::Money ||
         column.kind == TypeKind::SmallMoney) {
-        if (value.type.kind == column.kind &&
-            (column.kind != TypeKind::Decimal || value.type.scale <= column.scale))
+        // A literal or column of the same type fits when neither its integer digits nor its
+        // places exceed the column's; what arithmetic gives is checked as it is stored.
+        if (value.type.kind == column.kind && (value.literal || value.column) &&
+            (column.kind != TypeKind::Decimal ||
+             (value.type.scale <= column.scale &&
+              value.type.precision - value.type.scale <= column.precision - column.scale)))
             return value;
         return Convert(value, column, -1);
     }

@@ -35,6 +35,37 @@ std::string FormatFixed(double value, int decimals) {
     return buffer;
 }
 
+// A money or decimal value (exact to `scale` places, held as a double) with `decimals` places,
+// rounded half away from zero on its exact digits as SQL Server does: 1.005 money gives 1.01.
+std::string FormatScaled(double value, int scale, int decimals) {
+    if (scale > 15 || decimals > scale || std::fabs(value) >= 9.0e15 / std::pow(10.0, scale))
+        return FormatFixed(value, decimals);
+    qint64 units = std::llround(value * std::pow(10.0, scale));
+    const bool negative = units < 0;
+    units = negative ? -units : units;
+    qint64 divisor = 1;
+    for (int i = decimals; i < scale; ++i)
+        divisor *= 10;
+    units = (units + divisor / 2) / divisor;
+    std::string digits = std::to_string(units);
+    if (decimals > 0) {
+        if (digits.size() <= static_cast<size_t>(decimals))
+            digits.insert(0, static_cast<size_t>(decimals) + 1 - digits.size(), '0');
+        digits.insert(digits.size() - static_cast<size_t>(decimals), 1, '.');
+    }
+    return negative && units != 0 ? "-" + digits : digits;
+}
+
+// The name SQL Server gives the source of a failed numeric conversion: a double here stands for
+// a decimal or money value.
+QString NumericSourceName(sqlite3_value* v) {
+    const int type = sqlite3_value_type(v);
+    const bool beyondInt = type == SQLITE_INTEGER && (sqlite3_value_int64(v) > 2147483647 ||
+                                                      sqlite3_value_int64(v) < -2147483648LL);
+    return type == SQLITE_FLOAT || beyondInt ? QStringLiteral("numeric")
+                                             : QLatin1String(TypeNameOf(v));
+}
+
 // SQL Server's float to text (style 0): six significant digits, exponents with three digits.
 std::string FormatFloat(double value) {
     char buffer[64];
@@ -87,11 +118,11 @@ void ToChar(sqlite3_context* ctx, int, sqlite3_value** argv) {
         number = true;
         const double d = sqlite3_value_double(v);
         if (source == 2) {
-            text = FormatFixed(d, style == 2 ? 4 : 2);
+            text = FormatScaled(d, 4, style == 2 ? 4 : 2);
             if (style == 1)
                 text = WithThousands(text);
         } else if (source >= 100) {
-            text = FormatFixed(d, source - 100);
+            text = FormatScaled(d, source - 100, source - 100);
         } else if (type == SQLITE_INTEGER) {
             text = std::to_string(sqlite3_value_int64(v));
         } else {
@@ -241,7 +272,9 @@ void ResultRounded(sqlite3_context* ctx, double value, int scale) {
         sqlite3_result_double(ctx, rounded);
 }
 
-void ToDecimal(sqlite3_context* ctx, int, sqlite3_value** argv) {
+// tsql_to_decimal(value, precision, scale[, source]): `source` names what overflowed in the
+// message when it is not the value's own type ("expression" for a function's result).
+void ToDecimal(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     sqlite3_value* v = argv[0];
     const int precision = sqlite3_value_int(argv[1]);
     const int scale = sqlite3_value_int(argv[2]);
@@ -265,7 +298,7 @@ void ToDecimal(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (std::fabs(std::round(value * factor) / factor) >= std::pow(10.0, precision - scale)) {
         Fail(ctx, 8115,
              QStringLiteral("Arithmetic overflow error converting %1 to data type numeric.")
-                 .arg(QLatin1String(TypeNameOf(v))));
+                 .arg(argc > 3 ? FromUtf8(Text(argv[3])) : NumericSourceName(v)));
         return;
     }
     ResultRounded(ctx, value, scale);
@@ -300,7 +333,14 @@ void ToMoney(sqlite3_context* ctx, int, sqlite3_value** argv) {
         break;
     }
     }
-    sqlite3_result_double(ctx, std::round(value * 10000.0) / 10000.0);
+    const double money = std::round(value * 10000.0) / 10000.0;
+    if (!(std::fabs(money) <= 922337203685477.5807)) {
+        Fail(ctx, 8115,
+             QStringLiteral("Arithmetic overflow error converting %1 to data type money.")
+                 .arg(NumericSourceName(v)));
+        return;
+    }
+    sqlite3_result_double(ctx, money);
 }
 
 void ToFloat(sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -338,11 +378,10 @@ void ToDateTime(sqlite3_context* ctx, int, sqlite3_value** argv) {
         value = tsql::DateTimeFromDays(sqlite3_value_double(v));
         break;
     default: {
-        const auto parsed = tsql::ParseDateTime(Text(v), style);
+        bool outOfRange = false;
+        const auto parsed = tsql::ParseDateTime(Text(v), style, &outOfRange);
         if (!parsed) {
-            Fail(ctx, 241,
-                 QStringLiteral("Conversion failed when converting date and/or time from "
-                                "character string."));
+            FailDateText(ctx, outOfRange, small);
             return;
         }
         value = *parsed;
@@ -437,11 +476,12 @@ void DataLength(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 void RegisterConversions(sqlite3* db) {
     static const Registration functions[] = {
-        {"tsql_to_char", 5, ToChar},        {"tsql_to_int", 2, ToInt},
-        {"tsql_to_int", 3, ToInt},          {"tsql_store_text", 3, StoreText},
-        {"tsql_datalength", 2, DataLength}, {"tsql_to_bit", 1, ToBit},
-        {"tsql_to_decimal", 3, ToDecimal},  {"tsql_to_money", 1, ToMoney},
-        {"tsql_to_float", 1, ToFloat},      {"tsql_to_datetime", 3, ToDateTime},
+        {"tsql_to_char", 5, ToChar},         {"tsql_to_int", 2, ToInt},
+        {"tsql_to_int", 3, ToInt},           {"tsql_store_text", 3, StoreText},
+        {"tsql_datalength", 2, DataLength},  {"tsql_to_bit", 1, ToBit},
+        {"tsql_to_decimal", 3, ToDecimal},   {"tsql_to_decimal", 4, ToDecimal},
+        {"tsql_to_money", 1, ToMoney},       {"tsql_to_float", 1, ToFloat},
+        {"tsql_to_datetime", 3, ToDateTime},
     };
     Register(db, functions, std::size(functions));
 }

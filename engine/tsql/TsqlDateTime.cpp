@@ -60,7 +60,7 @@ bool ParseDatePart(std::string_view text, size_t& pos, int style, int& year, int
         year = ReadNumber(text, pos, 4);
         month = ReadNumber(text, pos, 2);
         day = ReadNumber(text, pos, 2);
-        return ValidDate(year, month, day);
+        return true;
     }
     int first = ReadNumber(text, pos, 4);
     if (first < 0 || pos >= text.size())
@@ -90,7 +90,7 @@ bool ParseDatePart(std::string_view text, size_t& pos, int style, int& year, int
     } else {
         return false;
     }
-    return ValidDate(year, month, day);
+    return true;
 }
 
 // Time part "H:MM[:SS[.fff]][ ][AM|PM]" at pos; fills milliseconds since midnight.
@@ -311,25 +311,33 @@ bool IsCanonicalDateTime(std::string_view t) {
     return true;
 }
 
-std::optional<DateTimeValue> ParseDateTime(std::string_view text, int style) {
+std::optional<DateTimeValue> ParseDateTime(std::string_view text, int style, bool* outOfRange) {
+    const auto invalid = [outOfRange] {
+        if (outOfRange != nullptr)
+            *outOfRange = true;
+        return std::nullopt;
+    };
     if (IsCanonicalDateTime(text)) {
         const int year = Digits(text, 0, 4), month = Digits(text, 5, 2), day = Digits(text, 8, 2);
         const int hour = Digits(text, 11, 2), minute = Digits(text, 14, 2);
         const int second = Digits(text, 17, 2), ms = Digits(text, 20, 3);
-        if (!ValidDate(year, month, day) || hour > 23 || minute > 59 || second > 59)
+        if (hour > 23 || minute > 59 || second > 59)
             return std::nullopt;
+        if (!ValidDate(year, month, day))
+            return invalid();
         const DateTimeValue value = RoundDateTime(
             {DayFromCivil(year, month, day), ((hour * 60 + minute) * 60 + second) * 1000 + ms});
         if (!InDateTimeRange(value))
-            return std::nullopt;
+            return invalid();
         return value;
     }
     while (!text.empty() && text.front() == ' ')
         text.remove_prefix(1);
     while (!text.empty() && text.back() == ' ')
         text.remove_suffix(1);
+    // An empty text is day 0, 1900-01-01, as SQL Server reads it.
     if (text.empty())
-        return std::nullopt;
+        return DateTimeValue{};
     size_t pos = 0;
     int year = 1900, month = 1, day = 1, ms = 0;
     size_t colon = text.find(':');
@@ -350,9 +358,11 @@ std::optional<DateTimeValue> ParseDateTime(std::string_view text, int style) {
     }
     if (pos != text.size())
         return std::nullopt;
+    if (!ValidDate(year, month, day))
+        return invalid();
     DateTimeValue value = RoundDateTime({DayFromCivil(year, month, day), ms});
     if (!InDateTimeRange(value))
-        return std::nullopt;
+        return invalid();
     return value;
 }
 
@@ -415,6 +425,53 @@ std::optional<std::string> FormatDateTimeStyle(const DateTimeValue& value, int s
         out.push_back(':');
         AppendNumber(out, c.minute, 2);
         out.append(c.hour < 12 ? "AM" : "PM");
+        return out;
+    case 9:
+    case 109: // Mon dd yyyy hh:mi:ss:mmmAM
+        out.append(months[c.month - 1]);
+        out.push_back(' ');
+        AppendNumber(out, c.day, 2, ' ');
+        out.push_back(' ');
+        AppendNumber(out, c.year, 4);
+        out.push_back(' ');
+        AppendNumber(out, c.hour % 12 == 0 ? 12 : c.hour % 12, 2, ' ');
+        out.push_back(':');
+        AppendNumber(out, c.minute, 2);
+        out.push_back(':');
+        AppendNumber(out, c.second, 2);
+        out.push_back(':');
+        AppendNumber(out, c.ms, 3);
+        out.append(c.hour < 12 ? "AM" : "PM");
+        return out;
+    case 6:
+    case 106: // dd Mon yy[yy]
+    case 13:
+    case 113: // dd Mon yyyy hh:mi:ss:mmm
+        AppendNumber(out, c.day, 2);
+        out.push_back(' ');
+        out.append(months[c.month - 1]);
+        out.push_back(' ');
+        AppendNumber(out, style == 6 ? c.year % 100 : c.year, style == 6 ? 2 : 4);
+        if (style == 13 || style == 113) {
+            out.push_back(' ');
+            AppendTime(out, c, false);
+            out.push_back(':');
+            AppendNumber(out, c.ms, 3);
+        }
+        return out;
+    case 7:
+    case 107: // Mon dd, yy[yy]
+        out.append(months[c.month - 1]);
+        out.push_back(' ');
+        AppendNumber(out, c.day, 2);
+        out.append(", ");
+        AppendNumber(out, fullYear ? c.year : c.year % 100, fullYear ? 4 : 2);
+        return out;
+    case 14:
+    case 114: // hh:mi:ss:mmm
+        AppendTime(out, c, false);
+        out.push_back(':');
+        AppendNumber(out, c.ms, 3);
         return out;
     case 1:
     case 101:

@@ -40,8 +40,10 @@ void CivilFromDay(qint64 day, int& year, int& month, int& dayOfMonth);
 bool IsCanonicalDateTime(std::string_view text);
 // Accepts, after trimming blanks: YYYYMMDD, YYYY-M-D (also with "/" or "."), an optional time
 // H:MM[:SS[.fff]][AM|PM] after a blank or "T", and a time alone (on 1900-01-01). Style 101 reads
-// M/D/YYYY and style 103 D/M/YYYY. Out-of-range fields give nullopt.
-std::optional<DateTimeValue> ParseDateTime(std::string_view text, int style = 0);
+// M/D/YYYY and style 103 D/M/YYYY; an empty text is 1900-01-01. Out-of-range fields give
+// nullopt and set *outOfRange (SQL Server's 242 rather than 241).
+std::optional<DateTimeValue> ParseDateTime(std::string_view text, int style = 0,
+                                           bool* outOfRange = nullptr);
 // SQL Server's number-to-datetime conversion: days (and fractions of days) since 1900-01-01.
 DateTimeValue DateTimeFromDays(double days);
 // Rounds to SQL Server's 1/300 s ticks; smalldatetime rounds to the minute.

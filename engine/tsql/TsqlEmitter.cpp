@@ -3,7 +3,10 @@
 #include "engine/tsql/TsqlCasting.h"
 #include "engine/tsql/TsqlDefinitions.h"
 #include "engine/tsql/TsqlExpressions.h"
+#include "engine/tsql/TsqlGrouping.h"
 #include "engine/tsql/TsqlPushDown.h"
+
+#include <functional>
 
 namespace kelvo::engine::tsql {
 namespace {
@@ -76,6 +79,13 @@ public:
         case StatementKind::Insert:
             out.sqlite = EmitInsert(*s.insert);
             out.objectName = s.insert->table.name;
+            if (const TableDefinition* table = Lookup(s.insert->table)) {
+                for (const ColumnDefinition& column : table->columns) {
+                    if (column.identity)
+                        out.namesIdentity =
+                            s.insert->columns.contains(column.name, Qt::CaseInsensitive);
+                }
+            }
             break;
         case StatementKind::Update:
             out.sqlite = EmitUpdate(*s.update);
@@ -146,6 +156,7 @@ public:
     }
 
     Sql Subquery(const Query& query) override {
+        RequireTopForOrder(query);
         const QueryOutput output = EmitQuery(query);
         return {QLatin1Char('(') + output.sql + QLatin1Char(')'),
                 output.columns.empty() ? SqlType() : output.columns.front().type, false, false};
@@ -207,25 +218,35 @@ private:
         QueryOutput output;
         const bool compound = query.cores.size() > 1;
         Scope first;
+        std::vector<QueryOutput> parts;
         for (size_t i = 0; i < query.cores.size(); ++i) {
             const SelectCore& core = query.cores[i];
-            if (i > 0)
-                output.sql +=
-                    query.unionAll[i - 1] ? QLatin1String(" UNION ALL ") : QLatin1String(" UNION ");
             Scope later;
-            QueryOutput part =
-                EmitCore(core, i == 0 ? first : later, i == 0 ? columnNames : nullptr, extraWhere);
+            parts.push_back(
+                EmitCore(core, i == 0 ? first : later, i == 0 ? columnNames : nullptr, extraWhere));
+            QueryOutput& part = parts.back();
             if (compound && core.top)
                 part.sql = QLatin1String("SELECT * FROM (") + part.sql + QLatin1String(" LIMIT ") +
                            Limit(*core.top) + QLatin1Char(')');
-            output.sql += part.sql;
             if (i == 0) {
                 output.columns = part.columns;
                 output.known = part.known;
+            } else if (output.known && part.known && part.columns.size() != output.columns.size()) {
+                throw Error(205,
+                            QStringLiteral("All queries combined using a UNION, INTERSECT or "
+                                           "EXCEPT operator must have an equal number of "
+                                           "expressions in their target lists."),
+                            0);
             } else if (part.columns.size() == output.columns.size()) {
                 for (size_t c = 0; c < part.columns.size(); ++c)
                     output.columns[c].type = Higher(output.columns[c].type, part.columns[c].type);
             }
+        }
+        for (size_t i = 0; i < parts.size(); ++i) {
+            if (i > 0)
+                output.sql +=
+                    query.unionAll[i - 1] ? QLatin1String(" UNION ALL ") : QLatin1String(" UNION ");
+            output.sql += compound ? UnionMember(parts[i], output) : parts[i].sql;
         }
         if (!query.orderBy.empty()) {
             // ORDER BY names the select list first; a single query's FROM after that.
@@ -236,6 +257,17 @@ private:
             QStringList keys;
             InScope(order, [&] {
                 for (const OrderItem& item : query.orderBy) {
+                    if (compound || query.cores[0].distinct)
+                        RequireSelected(item, query, compound);
+                    if (item.expr->kind == ExprKind::Number && output.known &&
+                        (item.expr->text.toLongLong() < 1 ||
+                         item.expr->text.toLongLong() > static_cast<qint64>(output.columns.size())))
+                        throw Error(108,
+                                    QStringLiteral("The ORDER BY position number %1 is out of "
+                                                   "range of the number of items in the select "
+                                                   "list.")
+                                        .arg(item.expr->text),
+                                    item.expr->line);
                     const Sql key = Sortable(EmitExpr(*item.expr), *item.expr);
                     keys << ExpressionEmitter::WithCollation(key) +
                                 (item.descending ? QLatin1String(" DESC") : QLatin1String(""));
@@ -247,6 +279,104 @@ private:
         if (!compound && query.cores[0].top)
             output.sql += QLatin1String(" LIMIT ") + Limit(*query.cores[0].top);
         return output;
+    }
+
+    // WHERE, GROUP BY and HAVING see the FROM clause, not the select list's aliases (which
+    // SQLite would let them use).
+    void RejectAliases(const SelectCore& core, const Scope& scope) const {
+        QStringList aliases;
+        for (const SelectItem& item : core.items) {
+            if (item.hasAlias)
+                aliases << item.alias;
+        }
+        if (aliases.isEmpty())
+            return;
+        const std::function<void(const Expr&)> visit = [&](const Expr& e) {
+            if (e.kind == ExprKind::Column && e.parts.size() == 1 &&
+                aliases.contains(e.parts[0], Qt::CaseInsensitive)) {
+                bool found = false;
+                for (const Scope* level = &scope; level != nullptr;
+                     level = level == &scope ? scope_ : level->outer) {
+                    for (const Source& source : level->sources) {
+                        found = found || !source.known;
+                        for (const OutputColumn& column : source.columns)
+                            found =
+                                found || column.name.compare(e.parts[0], Qt::CaseInsensitive) == 0;
+                    }
+                }
+                if (!found)
+                    throw Error(207, QStringLiteral("Invalid column name '%1'.").arg(e.parts[0]),
+                                e.line);
+            }
+            for (const ExprPtr& arg : e.args) {
+                if (arg)
+                    visit(*arg);
+            }
+        };
+        if (core.where)
+            visit(*core.where);
+        for (const ExprPtr& group : core.groupBy)
+            visit(*group);
+        if (core.having)
+            visit(*core.having);
+    }
+
+    // Under DISTINCT or UNION a sort key must be one of the columns shown.
+    static void RequireSelected(const OrderItem& item, const Query& query, bool compound) {
+        const Expr& key = *item.expr;
+        if (key.kind == ExprKind::Number)
+            return;
+        for (const SelectItem& selected : query.cores[0].items) {
+            if (!selected.expr ||
+                (selected.hasAlias && key.kind == ExprKind::Column && key.parts.size() == 1 &&
+                 key.parts[0].compare(selected.alias, Qt::CaseInsensitive) == 0) ||
+                SameExpression(key, *selected.expr))
+                return;
+        }
+        throw Error(compound ? 104 : 145,
+                    compound ? QStringLiteral("ORDER BY items must appear in the select list if "
+                                              "the statement contains a UNION, INTERSECT or "
+                                              "EXCEPT operator.")
+                             : QStringLiteral("ORDER BY items must appear in the select list if "
+                                              "SELECT DISTINCT is specified."),
+                    key.line);
+    }
+
+    // A query inside another sorts only to pick its TOP rows.
+    static void RequireTopForOrder(const Query& query) {
+        if (!query.orderBy.empty() && query.cores.size() == 1 && !query.cores[0].top)
+            throw Error(1033,
+                        QStringLiteral("The ORDER BY clause is invalid in views, inline "
+                                       "functions, derived tables, subqueries, and common table "
+                                       "expressions, unless TOP or FOR XML is also specified."),
+                        query.orderBy.front().expr->line);
+    }
+
+    // A member of a UNION whose columns convert to the union's types, as SQL Server converts
+    // them (a text meeting a number becomes that number or fails with 245).
+    static QString UnionMember(const QueryOutput& part, const QueryOutput& whole) {
+        if (!part.known || !whole.known || part.columns.size() != whole.columns.size())
+            return part.sql;
+        QStringList names;
+        QStringList values;
+        bool converted = false;
+        for (size_t c = 0; c < part.columns.size(); ++c) {
+            const QString name = QStringLiteral("u%1").arg(c + 1);
+            const SqlType& type = whole.columns[c].type;
+            Sql value{name, part.columns[c].type, true, false};
+            if (!SameFamily(value.type, type)) {
+                value = Implicit(value, type);
+                converted = true;
+            }
+            names << name;
+            values << value.text + QLatin1String(" AS ") +
+                          QuoteName(whole.columns[c].name.isEmpty() ? name : whole.columns[c].name);
+        }
+        if (!converted)
+            return part.sql;
+        return QLatin1String("SELECT * FROM (WITH kelvo_union(") + names.join(QLatin1String(", ")) +
+               QLatin1String(") AS (") + part.sql + QLatin1String(") SELECT ") +
+               values.join(QLatin1String(", ")) + QLatin1String(" FROM kelvo_union)");
     }
 
     // A sort or group key: text, ntext and image have no order.
@@ -288,6 +418,18 @@ private:
                                     [this](const Expr& e) { return EmitExpr(e); });
             from << EmitTableRef(*core.from[i], scope, pushed);
         }
+        RejectAliases(core, scope);
+        CheckGrouping(core, [&scope](const Expr& column) {
+            if (column.parts.size() >= 2)
+                return column.parts.mid(column.parts.size() - 2).join(QLatin1Char('.'));
+            for (const Source& source : scope.sources) {
+                for (const OutputColumn& output : source.columns) {
+                    if (output.name.compare(column.parts.last(), Qt::CaseInsensitive) == 0)
+                        return source.alias + QLatin1Char('.') + output.name;
+                }
+            }
+            return column.parts.last();
+        });
         return InScope(scope, [&] {
             QueryOutput output;
             QString sql = QStringLiteral("SELECT ");
@@ -364,6 +506,7 @@ private:
             return sql;
         }
         case TableRef::Kind::Derived: {
+            RequireTopForOrder(*ref.query);
             const QueryOutput output = EmitQuery(*ref.query, nullptr, pushed);
             scope.sources.push_back({ref.alias, output.columns, output.known});
             return QLatin1Char('(') + output.sql + QLatin1String(") AS ") + QuoteName(ref.alias);
@@ -411,8 +554,12 @@ private:
         const TableDefinition* table = Lookup(insert.table);
         QStringList names = insert.columns;
         if (table != nullptr) {
-            for (const QString& name : insert.columns)
+            for (const QString& name : insert.columns) {
                 targets.push_back(table->Column(name));
+                if (targets.back() == nullptr)
+                    throw Error(207, QStringLiteral("Invalid column name '%1'.").arg(name),
+                                insert.table.line);
+            }
             if (insert.columns.isEmpty()) {
                 for (const ColumnDefinition& column : table->columns) {
                     if (!column.identity) {

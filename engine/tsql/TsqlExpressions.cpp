@@ -1,8 +1,8 @@
 #include "engine/tsql/TsqlExpressions.h"
 
 #include "engine/tsql/TsqlCasting.h"
-
 #include "engine/tsql/TsqlDateTime.h"
+#include "engine/tsql/TsqlGrouping.h"
 #include "engine/tsql/TsqlText.h"
 #include "engine/tsql/TsqlTranslator.h"
 
@@ -46,6 +46,37 @@ QString ComparisonOperand(const Sql& value, const Sql& other) {
         return value.text;
     return QLatin1Char('(') + value.text + QLatin1String(") COLLATE ") +
            QLatin1String(CollationFor(value.type, other.type));
+}
+
+// An expression of aggregates and constants only: one value for the whole query.
+bool OnlyAggregates(const Expr& e, bool& aggregate) {
+    if (IsAggregateCall(e)) {
+        aggregate = true;
+        return true;
+    }
+    if (e.kind == ExprKind::Column || e.query)
+        return false;
+    for (const ExprPtr& arg : e.args) {
+        if (arg && !OnlyAggregates(*arg, aggregate))
+            return false;
+    }
+    return true;
+}
+
+// A query that cannot give more than one row: no FROM, TOP 1, or aggregates without GROUP BY.
+bool GivesOneRow(const Query& query) {
+    if (query.cores.size() != 1)
+        return false;
+    const SelectCore& core = query.cores.front();
+    if (core.from.empty() && !core.where)
+        return true;
+    if (core.top && core.top->kind == ExprKind::Number &&
+        (core.top->text == QLatin1String("1") || core.top->text == QLatin1String("0")))
+        return true;
+    if (!core.groupBy.empty() || core.items.size() != 1 || !core.items.front().expr)
+        return false;
+    bool aggregate = false;
+    return OnlyAggregates(*core.items.front().expr, aggregate) && aggregate;
 }
 
 } // namespace
@@ -133,10 +164,9 @@ Sql ExpressionEmitter::Emit(const Expr& e) {
         return {QLatin1Char('?') + QString::number(++state_.positional), SqlType(), false, false};
     case ExprKind::SystemVariable:
         if (e.text == QLatin1String("@@IDENTITY"))
-            return {QStringLiteral("last_insert_rowid()"), SqlType::Of(TypeKind::Int), false,
-                    false};
+            return {QStringLiteral("tsql_identity()"), SqlType::Of(TypeKind::Int), false, false};
         if (e.text == QLatin1String("@@ROWCOUNT"))
-            return {QStringLiteral("changes()"), SqlType::Of(TypeKind::Int), false, false};
+            return {QStringLiteral("tsql_rowcount()"), SqlType::Of(TypeKind::Int), false, false};
         throw Error(137, QStringLiteral("Must declare the scalar variable \"%1\".").arg(e.text),
                     e.line);
     case ExprKind::Column: {
@@ -155,6 +185,11 @@ Sql ExpressionEmitter::Emit(const Expr& e) {
         if (e.text == QLatin1String("~"))
             return {QLatin1String("(~") + operand.text + QLatin1Char(')'), operand.type, false,
                     operand.constant};
+        if (operand.type.IsText())
+            throw Error(8117,
+                        QStringLiteral("Operand data type %1 is invalid for minus operator.")
+                            .arg(operand.type.Name()),
+                        e.line);
         return {QLatin1String("(-") + operand.text + QLatin1Char(')'), operand.type, false,
                 operand.constant};
     }
@@ -196,6 +231,11 @@ Sql ExpressionEmitter::Emit(const Expr& e) {
     case ExprKind::Subquery: {
         Sql sql = context_.Subquery(*e.query);
         sql.constant = false;
+        // SQLite takes the first row of a scalar subquery; SQL Server fails on a second.
+        if (!GivesOneRow(*e.query))
+            sql.text = QStringLiteral("(WITH kelvo_one(v) AS (SELECT * FROM %1 LIMIT 2) "
+                                      "SELECT tsql_one_row(count(*), max(v)) FROM kelvo_one)")
+                           .arg(sql.text);
         return sql;
     }
     case ExprKind::CountStar:
@@ -218,9 +258,29 @@ Sql ExpressionEmitter::EmitNumber(const Expr& e) {
         text += QLatin1Char('0');
     if (text.contains(QLatin1Char('e')) || text.contains(QLatin1Char('E')))
         return Literal(text, SqlType::Of(TypeKind::Float), text.toDouble());
+    // Decimals are held as doubles: a literal with more digits than a double keeps would come
+    // back as another number.
+    qsizetype significant = 0;
+    bool leading = true;
+    for (const QChar c : text) {
+        leading = leading && (c == QLatin1Char('0') || !c.isDigit());
+        significant += c.isDigit() && !leading ? 1 : 0;
+    }
+    bool wholeFits = false;
+    text.toLongLong(&wholeFits);
+    if (significant > 15 && !wholeFits)
+        throw TsqlError(1007,
+                        QStringLiteral("The number '%1' is out of the range for numeric "
+                                       "representation (maximum precision 15).")
+                            .arg(e.text),
+                        e.line);
     if (const qsizetype dot = text.indexOf(QLatin1Char('.')); dot >= 0) {
         const int scale = static_cast<int>(text.size() - dot - 1);
-        const int digits = static_cast<int>(text.size()) - 1 - (text.startsWith('-') ? 1 : 0);
+        // 0.5 is decimal(1,1): a zero before the point is no digit.
+        const bool zero =
+            text.startsWith(QLatin1String("0.")) || text.startsWith(QLatin1String("-0."));
+        const int digits =
+            static_cast<int>(text.size()) - 1 - (text.startsWith('-') ? 1 : 0) - (zero ? 1 : 0);
         return Literal(text, SqlType::DecimalOf(std::max(digits, scale), scale), text.toDouble());
     }
     bool ok = false;
@@ -341,6 +401,23 @@ Sql ExpressionEmitter::EmitArithmetic(const Expr& e) {
                                             : op == QLatin1String("/") ? QLatin1String("divide")
                                                                        : QLatin1String("modulo")),
                     e.line);
+    // A datetime meeting a number, a text or another datetime: both are moments counted in
+    // days from 1900-01-01 (a text converts to datetime first), added or subtracted.
+    if ((op == QLatin1String("+") || op == QLatin1String("-")) &&
+        (left.type.IsDate() || right.type.IsDate()) &&
+        !(left.type.IsDate() && right.type.IsInteger())) {
+        const auto moment = [](const SqlType& type) {
+            return type.IsDate() || type.IsNumeric() || type.IsText() ||
+                   type.kind == TypeKind::Null;
+        };
+        if (moment(left.type) && moment(right.type) && !left.type.IsLarge() &&
+            !right.type.IsLarge())
+            return Sql{
+                QStringLiteral("tsql_dateplus(%1, %2, %3)")
+                    .arg(left.text, right.text,
+                         op == QLatin1String("+") ? QLatin1String("1") : QLatin1String("-1")),
+                SqlType::Of(TypeKind::DateTime), false, constant};
+    }
     if (op == QLatin1String("+")) {
         if (numeric)
             return native(result);
@@ -383,15 +460,24 @@ Sql ExpressionEmitter::EmitArithmetic(const Expr& e) {
         return call("tsql_bitxor", SqlType::Of(TypeKind::Int));
     // Division by a literal other than zero cannot fail; anything else goes through the runtime,
     // which raises SQL Server's divide-by-zero error.
+    // SQLite's % works on integers only.
     const bool safeDivisor =
-        e.args[1]->kind == ExprKind::Number && e.args[1]->text.toDouble() != 0.0;
+        e.args[1]->kind == ExprKind::Number && e.args[1]->text.toDouble() != 0.0 &&
+        (op != QLatin1String("%") || (left.type.IsInteger() && right.type.IsInteger()));
+    // A product or quotient of money is money again: four places.
+    const auto money = [&](Sql sql) {
+        if ((result.kind == TypeKind::Money || result.kind == TypeKind::SmallMoney) &&
+            (op == QLatin1String("*") || op == QLatin1String("/")))
+            sql.text = QStringLiteral("round(%1, 4)").arg(sql.text);
+        return sql;
+    };
     if (numeric && (op == QLatin1String("-") || op == QLatin1String("*") || safeDivisor))
-        return native(result);
+        return money(native(result));
     const char* function = op == QLatin1String("-")   ? "tsql_sub"
                            : op == QLatin1String("*") ? "tsql_mul"
                            : op == QLatin1String("/") ? "tsql_div"
                                                       : "tsql_mod";
-    return call(function, numeric ? result : SqlType());
+    return money(call(function, numeric ? result : SqlType()));
 }
 
 Sql ExpressionEmitter::EmitLike(const Expr& e) {

@@ -37,8 +37,7 @@ QString DatePartArgument(const Expr& e) {
     std::optional<DatePart> part;
     if (arg.kind == ExprKind::Column && arg.parts.size() == 1)
         part = DatePartFromName(arg.parts.first().toStdString());
-    if (!part || (*part == DatePart::Weekday && function != QLatin1String("datepart")) ||
-        (*part == DatePart::Millisecond && function == QLatin1String("datediff")))
+    if (!part || (*part == DatePart::Weekday && function != QLatin1String("datepart")))
         throw Error(155,
                     QStringLiteral("'%1' is not a recognized %2 option.").arg(written, function),
                     arg.line);
@@ -159,6 +158,13 @@ Sql FunctionEmitter::Aggregate(const char* function, std::optional<SqlType> type
     RequireArguments(e_, 1, 1);
     EmitArgs();
     const Sql& arg = args_[0];
+    // SUM and AVG add numbers only.
+    if ((e_.text == QLatin1String("SUM") || e_.text == QLatin1String("AVG")) &&
+        (arg.type.IsText() || arg.type.IsDate()))
+        throw Error(8117,
+                    QStringLiteral("Operand data type %1 is invalid for %2 operator.")
+                        .arg(arg.type.Name(), e_.text.toLower()),
+                    e_.line);
     // MIN and MAX of a character expression order it in the text collation, as a column's
     // values are.
     const bool ordered = QLatin1String(function) == QLatin1String("max") ||
@@ -276,6 +282,9 @@ Sql FunctionEmitter::Emit() {
             for (Sql& arg : args_)
                 arg = Implicit(arg, target);
         }
+        // Equal as SQL Server compares: texts in the collation, without trailing blanks.
+        if (args_[0].type.IsText() && args_[1].type.IsText())
+            args_[0].text = ExpressionEmitter::WithCollation(args_[0]);
         return Call("nullif", args_[0].type);
     }
     if (name == QLatin1String("SUBSTRING")) {
@@ -309,6 +318,10 @@ Sql FunctionEmitter::Emit() {
         if (args_[0].type.IsText() && !args_[0].type.IsLarge())
             return Text(QLatin1String("length(rtrim(") + args_[0].text + QLatin1String(", ' '))"),
                         SqlType::Of(TypeKind::Int));
+        // A number or date counts the characters of its text: 1.50 has four, a datetime those
+        // of style 0.
+        if (args_[0].type.IsNumeric() || args_[0].type.IsDate())
+            args_[0] = Convert(args_[0], SqlType::Of(TypeKind::VarChar, kMaxLength), -1);
         return Call("tsql_len", SqlType::Of(TypeKind::Int));
     }
     if (name == QLatin1String("DATALENGTH")) {
@@ -377,7 +390,15 @@ Sql FunctionEmitter::Emit() {
     if (name == QLatin1String("ROUND")) {
         RequireArguments(e_, 2, 3);
         EmitArgs();
-        return Call("tsql_round", args_[0].type);
+        Sql rounded = Call("tsql_round", args_[0].type);
+        // The result keeps the decimal's precision: 748.58 rounded to thousands overflows.
+        const SqlType& type = args_[0].type;
+        if (type.kind == TypeKind::Decimal && type.precision > 0 && type.precision <= 15)
+            rounded.text = QStringLiteral("tsql_to_decimal(%1, %2, %3, 'expression')")
+                               .arg(rounded.text)
+                               .arg(type.precision)
+                               .arg(type.scale);
+        return rounded;
     }
     if (name == QLatin1String("FLOOR") || name == QLatin1String("CEILING")) {
         RequireArguments(e_, 1, 1);
@@ -386,12 +407,19 @@ Sql FunctionEmitter::Emit() {
     }
     if (name == QLatin1String("SCOPE_IDENTITY")) {
         RequireArguments(e_, 0, 0);
-        return {QStringLiteral("last_insert_rowid()"), SqlType::Of(TypeKind::Int), false, false};
+        return {QStringLiteral("tsql_identity()"), SqlType::Of(TypeKind::Int), false, false};
     }
     if (name == QLatin1String("COUNT"))
         return Aggregate("count", SqlType::Of(TypeKind::Int));
-    if (name == QLatin1String("SUM"))
-        return Aggregate("sum", std::nullopt);
+    if (name == QLatin1String("SUM")) {
+        Sql sum = Aggregate("sum", std::nullopt);
+        // A sum of int, smallint or tinyint is an int and fails when it leaves it.
+        if (sum.type.IsInteger() && sum.type.kind != TypeKind::BigInt) {
+            sum.text = QStringLiteral("tsql_to_int(%1, 32)").arg(sum.text);
+            sum.type = SqlType::Of(TypeKind::Int);
+        }
+        return sum;
+    }
     if (name == QLatin1String("MAX"))
         return Aggregate("max", std::nullopt);
     if (name == QLatin1String("MIN"))

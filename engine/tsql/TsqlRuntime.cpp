@@ -242,7 +242,16 @@ void DateDiffFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
     DateTimeValue from, to;
     if (ReadDateTime(ctx, argv[1], from) != Read::Ok || ReadDateTime(ctx, argv[2], to) != Read::Ok)
         return;
-    sqlite3_result_int64(ctx, tsql::DateDiff(PartOf(argv[0]), from, to));
+    const qint64 difference = tsql::DateDiff(PartOf(argv[0]), from, to);
+    if (difference < std::numeric_limits<int>::min() ||
+        difference > std::numeric_limits<int>::max()) {
+        Fail(ctx, 535,
+             QStringLiteral("The datediff function resulted in an overflow. The number of "
+                            "dateparts separating two date/time instances is too large. Try to "
+                            "use datediff with a less precise datepart."));
+        return;
+    }
+    sqlite3_result_int64(ctx, difference);
 }
 
 void DateAddFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -267,6 +276,58 @@ void DateAddFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
         return;
     }
     ResultDateTime(ctx, *result);
+}
+
+// datetime + datetime, number or text (and -): the sum of the days since 1900-01-01.
+void DatePlusFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    DateTimeValue a, b;
+    if (ReadDateTime(ctx, argv[0], a) != Read::Ok || ReadDateTime(ctx, argv[1], b) != Read::Ok)
+        return;
+    // In datetime's ticks of 1/300 s, as SQL Server adds them.
+    constexpr qint64 ticksPerDay = 300LL * 86400;
+    const auto ticks = [](const DateTimeValue& v) {
+        return v.day * ticksPerDay + (static_cast<qint64>(v.ms) * 3 + 5) / 10;
+    };
+    const qint64 total = ticks(a) + (sqlite3_value_int(argv[2]) < 0 ? -ticks(b) : ticks(b));
+    const qint64 day = total >= 0 ? total / ticksPerDay : -((-total - 1) / ticksPerDay) - 1;
+    const qint64 rest = total - day * ticksPerDay;
+    const DateTimeValue sum{day, static_cast<int>((rest * 10 + 1) / 3)};
+    if (!tsql::InDateTimeRange(sum)) {
+        Fail(ctx, 8115,
+             QStringLiteral("Arithmetic overflow error converting expression to data type "
+                            "datetime."));
+        return;
+    }
+    ResultDateTime(ctx, sum);
+}
+
+// A datetime as SQL Server's number for it: days since 1900-01-01 and the fraction of its day.
+void Days(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    DateTimeValue value;
+    if (ReadDateTime(ctx, argv[0], value) == Read::Ok)
+        sqlite3_result_double(ctx, static_cast<double>(value.day) +
+                                       static_cast<double>(value.ms) / (86400.0 * 1000));
+}
+
+// @@ROWCOUNT and SCOPE_IDENTITY() on a bare connection; a session keeps its own counters.
+void RowCount(sqlite3_context* ctx, int, sqlite3_value**) {
+    sqlite3_result_int64(ctx, sqlite3_changes64(sqlite3_context_db_handle(ctx)));
+}
+
+void LastIdentity(sqlite3_context* ctx, int, sqlite3_value**) {
+    sqlite3_result_int64(ctx, sqlite3_last_insert_rowid(sqlite3_context_db_handle(ctx)));
+}
+
+// A scalar subquery's value, given how many rows it found (at most two are read).
+void OneRow(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_int64(argv[0]) > 1) {
+        Fail(ctx, 512,
+             QStringLiteral("Subquery returned more than 1 value. This is not permitted when the "
+                            "subquery follows =, !=, <, <= , >, >= or when the subquery is used as "
+                            "an expression."));
+        return;
+    }
+    sqlite3_result_value(ctx, argv[1]);
 }
 
 void DatePartFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -421,14 +482,23 @@ void CharIndex(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (argc > 2 && sqlite3_value_type(argv[2]) != SQLITE_NULL &&
         !IntegerArgument(ctx, argv[2], start))
         return;
-    const QString find = FromUtf8(Text(argv[0]));
-    const QString text = FromUtf8(Text(argv[1]));
+    // Found as the collation compares: without case and width (each UTF-16 unit folds to one).
+    const auto folded = [](sqlite3_value* v) {
+        QString text = FromUtf8(Text(v));
+        for (QChar& c : text) {
+            if (!c.isSurrogate())
+                c = QChar(static_cast<char16_t>(Fold(c.unicode())));
+        }
+        return text;
+    };
+    const QString find = folded(argv[0]);
+    const QString text = folded(argv[1]);
     if (find.isEmpty()) {
         sqlite3_result_int(ctx, 0);
         return;
     }
     const qsizetype from = static_cast<qsizetype>(std::max<qint64>(start, 1) - 1);
-    sqlite3_result_int64(ctx, text.indexOf(find, from, Qt::CaseInsensitive) + 1);
+    sqlite3_result_int64(ctx, text.indexOf(find, from) + 1);
 }
 
 void Replicate(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
@@ -486,7 +556,9 @@ void Round(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         return;
     }
     const double factor = std::pow(10.0, static_cast<double>(digits));
-    const double scaled = x.d * factor;
+    // A decimal such as 2.345 is a hair below itself as a double: round its decimal digits.
+    double scaled = x.d * factor;
+    scaled += scaled * 1e-12;
     sqlite3_result_double(ctx, (truncate ? std::trunc(scaled) : std::round(scaled)) / factor);
 }
 
@@ -557,6 +629,11 @@ void RegisterTsqlRuntime(sqlite3* db) {
         {"tsql_getdate", 0, GetDate},
         {"tsql_datediff", 3, DateDiffFunction},
         {"tsql_dateadd", 3, DateAddFunction},
+        {"tsql_dateplus", 3, DatePlusFunction},
+        {"tsql_one_row", 2, OneRow},
+        {"tsql_days", 1, Days},
+        {"tsql_rowcount", 0, RowCount},
+        {"tsql_identity", 0, LastIdentity},
         {"tsql_datepart", 2, DatePartFunction},
         {"tsql_dt_ok", 1, DateIsCanonical},
         {"tsql_dt_fix", 1, DateCanonical},

@@ -37,7 +37,9 @@ std::string_view Text(sqlite3_value* v) {
 }
 
 void ResultText(sqlite3_context* ctx, std::string_view text) {
-    sqlite3_result_text(ctx, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    // SQLite reads a null pointer as NULL; an empty text is ''.
+    sqlite3_result_text(ctx, text.data() != nullptr ? text.data() : "",
+                        static_cast<int>(text.size()), SQLITE_TRANSIENT);
 }
 
 std::string_view TrimTrailingBlanks(std::string_view text) {
@@ -230,14 +232,25 @@ Read ReadDateTime(sqlite3_context* ctx, sqlite3_value* v, DateTimeValue& out) {
     default:
         break;
     }
-    if (const auto value = tsql::ParseDateTime(Text(v))) {
+    bool outOfRange = false;
+    if (const auto value = tsql::ParseDateTime(Text(v), 0, &outOfRange)) {
         out = *value;
         return Read::Ok;
     }
-    Fail(ctx, 241,
-         QStringLiteral("Conversion failed when converting date and/or time from character "
-                        "string."));
+    FailDateText(ctx, outOfRange, false);
     return Read::Failed;
+}
+
+void FailDateText(sqlite3_context* ctx, bool outOfRange, bool small) {
+    if (outOfRange)
+        Fail(ctx, 242,
+             QStringLiteral("The conversion of a varchar data type to a %1 data type resulted in "
+                            "an out-of-range value.")
+                 .arg(small ? QLatin1String("smalldatetime") : QLatin1String("datetime")));
+    else
+        Fail(ctx, 241,
+             QStringLiteral("Conversion failed when converting date and/or time from character "
+                            "string."));
 }
 
 void ResultDateTime(sqlite3_context* ctx, const DateTimeValue& value) {

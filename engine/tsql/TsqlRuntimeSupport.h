@@ -52,9 +52,11 @@ bool IntegerArgument(sqlite3_context* ctx, sqlite3_value* v, qint64& out);
 bool AnyNull(int argc, sqlite3_value** argv);
 
 enum class Read { Ok, Null, Failed };
-// Reads a datetime argument; NULL gives a NULL result, a bad text fails with 241.
+// Reads a datetime argument; NULL gives a NULL result, a bad text fails with 241 or 242.
 Read ReadDateTime(sqlite3_context* ctx, sqlite3_value* v, DateTimeValue& out);
 void ResultDateTime(sqlite3_context* ctx, const DateTimeValue& value);
+// A text that is no date fails with 241; one whose fields are out of range with 242.
+void FailDateText(sqlite3_context* ctx, bool outOfRange, bool small);
 
 using Function = void (*)(sqlite3_context*, int, sqlite3_value**);
 

@@ -9,6 +9,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -103,7 +104,9 @@ struct TranslatedStatement {
     // spelling in the statement ("dbo.KELVO_Fn_GetPy"), for messages.
     QList<QPair<QString, QString>> userFunctions;
     QList<KeyConstraint> constraints; // CreateTable
-    int line = 1;                     // line of the statement's first token within the batch
+    // Insert into a table with an identity column: whether the insert names that column.
+    std::optional<bool> namesIdentity;
+    int line = 1; // line of the statement's first token within the batch
 };
 
 // Translates one batch (no GO separators) into its statements. The catalog gives the types of

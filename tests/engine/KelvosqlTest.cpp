@@ -401,4 +401,11 @@ TEST_F(KelvosqlTest, TypesLengthsAndTextOrderHold) {
     EXPECT_TRUE(failed.err.contains(QStringLiteral("Msg 245, Level 16")));
     EXPECT_TRUE(failed.err.contains(QStringLiteral(
         "Conversion failed when converting the varchar value 'x' to data type int.")));
+    // A row that fails after others were read ends the result with its error.
+    const Outcome midway =
+        Kelvosql({"-S", server_, "-d", "rules", "-b", "-r", "-h", "-1", "-W", "-Q",
+                  "SELECT 10 / x FROM (SELECT 1 AS x UNION ALL SELECT 0) d"});
+    EXPECT_EQ(midway.exitCode, 1);
+    EXPECT_EQ(midway.out, QStringLiteral("10\n"));
+    EXPECT_TRUE(midway.err.contains(QStringLiteral("Msg 8134, Level 16")));
 }

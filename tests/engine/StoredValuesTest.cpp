@@ -138,6 +138,43 @@ TEST_F(StoredValuesTest, AnIdentityTakenByARolledBackInsertIsNotHandedOutAgain) 
     EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM i")).toInt(), 3);
 }
 
+// An identity column takes explicit values only while SET IDENTITY_INSERT is on for its table.
+TEST_F(StoredValuesTest, IdentityValuesAreGivenOnlyUnderIdentityInsert) {
+    Run(*session_,
+        QStringLiteral("CREATE TABLE i (AutoId int IDENTITY(1,1) NOT NULL, v int NULL)"));
+    const struct {
+        const char* statement;
+        int number;
+    } cases[] = {
+        {"INSERT INTO i (AutoId, v) VALUES (10, 1)", 544},
+        {"SET IDENTITY_INSERT i ON", 0},
+        {"INSERT INTO i (v) VALUES (2)", 545},
+        {"INSERT INTO i (AutoId, v) VALUES (10, 3)", 0},
+        {"SET IDENTITY_INSERT i OFF", 0},
+        {"INSERT INTO i (AutoId, v) VALUES (20, 4)", 544},
+        {"INSERT INTO i (v) VALUES (5)", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ErrorOf(*session_, QString::fromUtf8(c.statement)), c.number) << c.statement;
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT AutoId FROM i WHERE v = 5")).toInt(), 11);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM i")).toInt(), 2);
+}
+
+// @@IDENTITY and SCOPE_IDENTITY() give the last identity value taken (NULL before any), not the
+// row of a table without one; @@ROWCOUNT counts the rows the last statement returned or changed.
+TEST_F(StoredValuesTest, IdentityAndRowCountFollowTheLastStatement) {
+    EXPECT_TRUE(Scalar(QStringLiteral("SELECT SCOPE_IDENTITY()")).isNull());
+    Run(*session_,
+        QStringLiteral("CREATE TABLE i (AutoId int IDENTITY(5,1) NOT NULL, v int NULL)\r\n"
+                       "INSERT INTO i (v) VALUES (1)\r\n"
+                       "INSERT INTO t (id) VALUES (1), (2), (3)"));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT @@ROWCOUNT")).toInt(), 3);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT SCOPE_IDENTITY()")).toInt(), 5);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT @@IDENTITY")).toInt(), 5);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT id FROM t WHERE id > 1\r\nSELECT @@ROWCOUNT")).toInt(),
+              2);
+}
+
 TEST_F(StoredValuesTest, TheRulesHoldThroughTheQtDriver) {
     QSqlDatabase db = OpenQt();
     QSqlQuery insert(db);

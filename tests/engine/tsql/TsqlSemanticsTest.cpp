@@ -100,6 +100,7 @@ TEST_F(TsqlSemantics, PlusConcatenatesTextAndAddsNumbers) {
         {"SELECT 7 / 2", "3"},
         {"SELECT 7.0 / 2", "3.5"},
         {"SELECT 7 % 3", "1"},
+        {"SELECT 5.5 % 2", "1.5"},
     });
 }
 
@@ -127,6 +128,14 @@ TEST_F(TsqlSemantics, ConversionsPadTruncateAndMarkOverflow) {
         {"SELECT CAST('2024-03-01 10:20:30.001' AS datetime)", "2024-03-01 10:20:30.000"},
         {"SELECT CONVERT(datetime, '20240301')", "2024-03-01 00:00:00.000"},
         {"SELECT CAST('2024-03-15 10:20:29.998' AS smalldatetime)", "2024-03-15 10:20:00.000"},
+        {"SELECT CAST('' AS datetime)", "1900-01-01 00:00:00.000"},
+        // money and datetime round to an integer; a datetime is its days since 1900-01-01.
+        {"SELECT CAST(CAST(2.5 AS money) AS int)", "3"},
+        {"SELECT CAST(CAST('2024-01-02 12:00' AS datetime) AS float)", "45291.5"},
+        {"SELECT CAST(CAST('2024-01-02 12:00' AS datetime) AS int)", "45292"},
+        {"SELECT CONVERT(varchar(10), CAST(1.005 AS money))", "1.01"},
+        {"SELECT CONVERT(varchar(10), CAST(-1.005 AS money))", "-1.01"},
+        {"SELECT CAST(10 AS money) / 3", "3.3333"},
     });
 }
 
@@ -138,6 +147,11 @@ TEST_F(TsqlSemantics, DatesFollowTheServerClockAndStyles) {
         {"SELECT CONVERT(varchar, GETDATE(), 23)", "2024-03-15"},
         {"SELECT CONVERT(char(10), DATEADD(day, -30, GETDATE()), 120)", "2024-02-14"},
         {"SELECT CONVERT(varchar(30), GETDATE())", "Mar 15 2024 10:20AM"},
+        {"SELECT CONVERT(varchar(30), GETDATE(), 113)", "15 Mar 2024 10:20:30:123"},
+        {"SELECT CONVERT(varchar(30), GETDATE(), 109)", "Mar 15 2024 10:20:30:123AM"},
+        {"SELECT CONVERT(varchar(12), GETDATE(), 114)", "10:20:30:123"},
+        {"SELECT CONVERT(varchar(11), GETDATE(), 106)", "15 Mar 2024"},
+        {"SELECT CONVERT(varchar(12), GETDATE(), 107)", "Mar 15, 2024"},
         {"SELECT DATEDIFF(day, '2024-03-14 23:59:59', GETDATE())", "1"},
         {"SELECT DATEDIFF(dd, GETDATE(), '2024-03-20')", "5"},
         {"SELECT DATEDIFF(d, '2024-03-16', GETDATE())", "-1"},
@@ -148,6 +162,13 @@ TEST_F(TsqlSemantics, DatesFollowTheServerClockAndStyles) {
         {"SELECT DATEADD(day, 1, '2024-02-28')", "2024-02-29 00:00:00.000"},
         {"SELECT DATEADD(month, 1, '2024-01-31')", "2024-02-29 00:00:00.000"},
         {"SELECT DATEADD(year, -1, '2024-02-29')", "2023-02-28 00:00:00.000"},
+        {"SELECT DATEDIFF(ms, '2024-01-01', '2024-01-01 00:00:01')", "1000"},
+        // A datetime meets a number, a text or a datetime as days since 1900-01-01.
+        {"SELECT CAST('2024-01-01' AS datetime) + 1.5", "2024-01-02 12:00:00.000"},
+        {"SELECT dWhen - 0.25 FROM t WHERE id = 1", "2024-03-14 18:00:00.000"},
+        {"SELECT dWhen - CAST('2024-03-14' AS datetime) FROM t WHERE id = 2",
+         "1900-01-02 10:00:00.000"},
+        {"SELECT dWhen + '1900-01-02 06:00' FROM t WHERE id = 1", "2024-03-16 06:00:00.000"},
         {"SELECT YEAR(GETDATE()) * 10000 + MONTH(GETDATE()) * 100 + DAY(GETDATE())", "20240315"},
     });
 }
@@ -173,11 +194,13 @@ TEST_F(TsqlSemantics, StringFunctions) {
         {"SELECT SUBSTRING('abc', 0, 2)", "a"},
         {"SELECT SUBSTRING(N'中文字符', 2, 2)", "文字"},
         {"SELECT SUBSTRING('abc', 5, 2)", ""},
+        {"SELECT '[' + SUBSTRING(N'ab', 0, 1) + ']'", "[]"},
         {"SELECT RIGHT('1006', 3)", "006"},
         {"SELECT LEFT('abc', 5)", "abc"},
         {"SELECT LEN('ab  ')", "2"},
         {"SELECT LEN(N'中文 ')", "2"},
         {"SELECT LEN(cName) FROM t WHERE id = 3", "3"},
+        {"SELECT LEN(1.50)", "4"},
         {"SELECT CHAR(65)", "A"},
         {"SELECT '|' + LTRIM('  a ') + '|'", "|a |"},
         {"SELECT '|' + RTRIM('  a ') + '|'", "|  a|"},
@@ -187,10 +210,13 @@ TEST_F(TsqlSemantics, StringFunctions) {
         {"SELECT CHARINDEX('C', 'abcabc')", "3"},
         {"SELECT CHARINDEX('c', 'abcabc', 4)", "6"},
         {"SELECT CHARINDEX('z', 'abc')", "0"},
+        {"SELECT CHARINDEX(N'ｂ', N'abc')", "2"},
         {"SELECT ABS(-2)", "2"},
         {"SELECT ROUND(2.567, 2)", "2.57"},
         {"SELECT ROUND(1234, -2)", "1200"},
         {"SELECT ROUND(-2.5, 0)", "-3"},
+        {"SELECT ROUND(1.005, 2)", "1.01"},
+        {"SELECT ROUND(0.29, 2, 1)", "0.29"},
     });
 }
 
@@ -207,6 +233,8 @@ TEST_F(TsqlSemantics, TextComparesWithoutCaseWidthAndTrailingBlanks) {
         {"SELECT MIN(cName) FROM t", "abc"},
         {"SELECT TOP 1 cName FROM t ORDER BY cName DESC", "ABD"},
         {"SELECT COUNT(DISTINCT cName) FROM (SELECT 'a' cName UNION ALL SELECT 'A ') x", "1"},
+        {"SELECT NULLIF('abc', 'ABC  ')", "NULL"},
+        {"SELECT NULLIF(cName, 'x') FROM t WHERE id = 1", "abc"},
     });
 }
 
@@ -241,6 +269,8 @@ TEST_F(TsqlSemantics, InAndExistsKeepNullRules) {
         {"SELECT CASE WHEN EXISTS (SELECT * FROM t WHERE cName = 'abd') THEN 1 ELSE 0 END", "1"},
         {"SELECT COUNT(*) FROM t a WHERE NOT EXISTS (SELECT 1 FROM t b WHERE b.iNum > a.iNum)",
          "2"},
+        {"SELECT (SELECT iNum FROM t WHERE iNum > 5)", "10"},
+        {"SELECT (SELECT iNum FROM t WHERE iNum > 50)", "NULL"},
     });
 }
 
@@ -308,7 +338,9 @@ TEST_F(TsqlSemantics, TypedExpressionsGiveSqlServerAnswers) {
 }
 
 TEST_F(TsqlSemantics, TypedExpressionsFailAsSqlServerDoes) {
-    db_.Run(QStringLiteral("CREATE TABLE notes (body text NULL, nbody ntext NULL)"));
+    db_.Run(QStringLiteral("CREATE TABLE notes (body text NULL, nbody ntext NULL)\r\n"
+                           "CREATE TABLE amounts (m money NULL, d decimal(5,2) NULL)\r\n"
+                           "INSERT INTO amounts (m, d) VALUES (1, 999.99)"));
     ExpectFailures({
         {"SELECT COALESCE(NULL, 'x', 1)", 245,
          "Conversion failed when converting the varchar value 'x' to data type int."},
@@ -336,6 +368,19 @@ TEST_F(TsqlSemantics, TypedExpressionsFailAsSqlServerDoes) {
          "Arithmetic overflow error converting expression to data type int."},
         {"SELECT iNum * 1000000000 FROM t WHERE id = 1", 8115,
          "Arithmetic overflow error converting expression to data type int."},
+        // ROUND keeps its decimal's precision, as SQL Server's documentation shows.
+        {"SELECT ROUND(748.58, -3)", 8115,
+         "Arithmetic overflow error converting expression to data type numeric."},
+        {"SELECT ROUND(0.5, 0)", 8115,
+         "Arithmetic overflow error converting expression to data type numeric."},
+        {"SELECT CAST(99999.999 AS decimal(5,2))", 8115,
+         "Arithmetic overflow error converting numeric to data type numeric."},
+        {"INSERT INTO amounts (d) VALUES (1234.5)", 8115,
+         "Arithmetic overflow error converting numeric to data type numeric."},
+        {"UPDATE amounts SET d = d * 10", 8115,
+         "Arithmetic overflow error converting numeric to data type numeric."},
+        {"INSERT INTO amounts (m) VALUES (922337203685478)", 8115,
+         "Arithmetic overflow error converting numeric to data type money."},
     });
     // What text and ntext do allow.
     EXPECT_EQ(Render(db_.Value(QStringLiteral(
@@ -419,8 +464,58 @@ TEST_F(TsqlSemantics, RuntimeErrorsCarrySqlServerNumbers) {
         {"SELECT 1 / 0", 8134, "Divide by zero error encountered."},
         {"SELECT iNum / (iNum - 10) FROM t WHERE id = 1", 8134,
          "Divide by zero error encountered."},
-        {"SELECT CAST('2024-13-01' AS datetime)", 241,
+        {"SELECT CAST('2024-13-01' AS datetime)", 242,
+         "The conversion of a varchar data type to a datetime data type resulted in an "
+         "out-of-range value."},
+        {"SELECT COUNT(*) FROM t WHERE dWhen < '2024-02-30'", 242,
+         "The conversion of a varchar data type to a datetime data type resulted in an "
+         "out-of-range value."},
+        {"SELECT 'a' + dWhen FROM t WHERE id = 1", 241,
          "Conversion failed when converting date and/or time from character string."},
+        {"SELECT DATEDIFF(second, '1990-01-01', '2100-01-01')", 535,
+         "The datediff function resulted in an overflow. The number of dateparts separating two "
+         "date/time instances is too large. Try to use datediff with a less precise datepart."},
+        {"SELECT SUM(iNum * 200000000) FROM t", 8115,
+         "Arithmetic overflow error converting expression to data type int."},
+        {"SELECT (SELECT iNum FROM t WHERE iNum IS NOT NULL)", 512,
+         "Subquery returned more than 1 value. This is not permitted when the subquery follows "
+         "=, !=, <, <= , >, >= or when the subquery is used as an expression."},
+        {"SELECT cName FROM t UNION SELECT cName, iNum FROM t", 205,
+         "All queries combined using a UNION, INTERSECT or EXCEPT operator must have an equal "
+         "number of expressions in their target lists."},
+        {"SELECT cName FROM t UNION ALL SELECT iNum FROM t", 245,
+         "Conversion failed when converting the varchar value 'abc' to data type int."},
+        {"SELECT cName FROM t ORDER BY 2", 108,
+         "The ORDER BY position number 2 is out of range of the number of items in the select "
+         "list."},
+        {"INSERT INTO t (cName, nosuch) VALUES ('a', 1)", 207, "Invalid column name 'nosuch'."},
+        {"SELECT cName, COUNT(*) FROM t", 8120,
+         "Column 't.cName' is invalid in the select list because it is not contained in either "
+         "an aggregate function or the GROUP BY clause."},
+        {"SELECT COUNT(*) FROM t HAVING cName = 'abc'", 8121,
+         "Column 't.cName' is invalid in the HAVING clause because it is not contained in either "
+         "an aggregate function or the GROUP BY clause."},
+        {"SELECT MAX(COUNT(*)) FROM t", 130,
+         "Cannot perform an aggregate function on an expression containing an aggregate or a "
+         "subquery."},
+        {"SELECT cName FROM t WHERE COUNT(*) > 1", 147,
+         "An aggregate may not appear in the WHERE clause unless it is in a subquery contained in "
+         "a HAVING clause or a select list, and the column being aggregated is an outer "
+         "reference."},
+        {"SELECT SUM(cName) FROM t", 8117,
+         "Operand data type varchar is invalid for sum operator."},
+        {"SELECT cName AS n FROM t WHERE n = 'abc'", 207, "Invalid column name 'n'."},
+        {"SELECT DISTINCT cName FROM t ORDER BY iNum", 145,
+         "ORDER BY items must appear in the select list if SELECT DISTINCT is specified."},
+        {"SELECT cName FROM t UNION SELECT cDigits FROM t ORDER BY iNum", 104,
+         "ORDER BY items must appear in the select list if the statement contains a UNION, "
+         "INTERSECT or EXCEPT operator."},
+        {"SELECT n FROM (SELECT cName AS n FROM t ORDER BY cName) d", 1033,
+         "The ORDER BY clause is invalid in views, inline functions, derived tables, subqueries, "
+         "and common table expressions, unless TOP or FOR XML is also specified."},
+        {"SELECT x.cName FROM t x GROUP BY cDigits", 8120,
+         "Column 'x.cName' is invalid in the select list because it is not contained in either "
+         "an aggregate function or the GROUP BY clause."},
         {"INSERT INTO t (dWhen) VALUES ('not a date')", 241,
          "Conversion failed when converting date and/or time from character string."},
         {"SELECT SUBSTRING('abc', 1, -1)", 537,
@@ -432,6 +527,11 @@ TEST_F(TsqlSemantics, RuntimeErrorsCarrySqlServerNumbers) {
         {"SELECT CAST(300 AS tinyint)", 8115,
          "Arithmetic overflow error converting expression to data type tinyint."},
         {"SELECT 'a' - 'b'", 8117, "Operand data type varchar is invalid for subtract operator."},
+        {"SELECT -cName FROM t", 8117, "Operand data type varchar is invalid for minus operator."},
+        // Decimals are doubles here: a literal a double cannot hold exactly is refused.
+        {"SELECT 1234567890123456.5", 1007,
+         "The number '1234567890123456.5' is out of the range for numeric representation "
+         "(maximum precision 15)."},
         {"SELECT 1 WHERE 'a' LIKE 'a' ESCAPE 'xy'", 506,
          "The invalid escape character \"xy\" was specified in a LIKE predicate."},
     });

@@ -1,9 +1,9 @@
 #include "data/AdoConnectionUnit.h"
 
+#include "engine/ServerRoute.h"
+
 #include <QAtomicInt>
-#include <QDir>
 #include <QSqlError>
-#include <QSysInfo>
 
 namespace {
 
@@ -72,17 +72,14 @@ TConnectionParams ParseConnectionString(const QString& connectionString) {
             params.user = value;
         else if (k == QLatin1String("password") || k == QLatin1String("pwd"))
             params.password = value;
+        else if (k == QLatin1String("connect timeout") || k == QLatin1String("timeout"))
+            params.loginTimeout = value.toInt();
     }
     return params;
 }
 
 bool IsEmbeddedServer(const QString& server) {
-    const QString s = server.trimmed().toLower();
-    if (QDir::isAbsolutePath(server.trimmed()) && !s.isEmpty())
-        return true;
-    return s == QLatin1String(".") || s == QLatin1String("(local)") ||
-           s == QLatin1String("localhost") || s == QLatin1String("127.0.0.1") ||
-           s == QSysInfo::machineHostName().toLower();
+    return kelvo::engine::RouteOf(server) == kelvo::engine::ServerKind::Embedded;
 }
 
 TADOConnection::TADOConnection()
@@ -99,21 +96,8 @@ void TADOConnection::Open() {
     const TConnectionParams params = ParseConnectionString(ConnectionString);
     if (params.server.trimmed().isEmpty())
         throw EDatabaseError(QStringLiteral("没有指定服务器"));
-    QSqlDatabase db;
-    if (IsEmbeddedServer(params.server)) {
-        db = QSqlDatabase::addDatabase(QStringLiteral("QKELVO"), name_);
-        db.setHostName(params.server);
-        db.setDatabaseName(params.database);
-    } else {
-        db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name_);
-        // FreeTDS waits forever on a server that accepts and never answers.
-        db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=10"));
-        db.setDatabaseName(QStringLiteral("DRIVER={FreeTDS};SERVER=%1;PORT=1433;DATABASE=%2;"
-                                          "TDS_Version=7.1;ClientCharset=UTF-8")
-                               .arg(params.server, params.database));
-    }
-    db.setUserName(params.user);
-    db.setPassword(params.password);
+    QSqlDatabase db = kelvo::engine::AddServerDatabase(
+        {params.server, params.database, params.user, params.password, params.loginTimeout}, name_);
     if (!db.isValid())
         throw EDatabaseError(QStringLiteral("数据库驱动不可用: %1").arg(db.driverName()));
     if (!db.open()) {

@@ -17,11 +17,12 @@ struct TConnectionParams {
     QString database;
     QString user;
     QString password;
+    int loginTimeout = 0; // "Connect Timeout", seconds; 0 when not given
 };
 
 TConnectionParams ParseConnectionString(const QString& connectionString);
 
-// Local server names are served by the embedded engine; any other goes to SQL Server over ODBC.
+// Whether the server name leads to the embedded engine (the rule is in engine/ServerRoute.h).
 bool IsEmbeddedServer(const QString& server);
 
 // One database connection opened from an OLE DB connection string. Each object owns its own

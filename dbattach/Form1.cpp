@@ -3,6 +3,7 @@
 #include "dbattach/MsgBox.h"
 #include "dbattach/conn.h"
 #include "dbattach/form2.h"
+#include "engine/ServerRoute.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -95,6 +96,14 @@ QString Form1::DatabaseString(const QString& database) const {
 }
 
 void Form1::Command1Click() {
+    // A PostgreSQL server keeps its databases in its own cluster: there are no database files
+    // for this tool to attach, detach or shrink.
+    if (kelvo::engine::RouteOf(fwq->text()) == kelvo::engine::ServerKind::PostgreSql) {
+        MsgBox(QStringLiteral("PostgreSQL 服务器上不能附加、分离或收缩数据库文件，"
+                              "请用 PostgreSQL 的工具维护数据库。"),
+               MsgIcon::Information, QStringLiteral("提示："));
+        return;
+    }
     try {
         {
             TConnection test(TestString());

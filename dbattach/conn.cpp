@@ -1,5 +1,7 @@
 #include "dbattach/conn.h"
 
+#include "engine/ServerRoute.h"
+
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -9,7 +11,6 @@
 
 namespace {
 
-const QString kDriver = QStringLiteral("QKELVO");
 // The notification under which the engine's driver sends the server's messages.
 const QString kMessages = QStringLiteral("KELVO_MESSAGES");
 
@@ -128,12 +129,13 @@ TConnection::TConnection(const QString& connectionString) {
     name_ = QStringLiteral("dbattach-%1").arg(++counter);
     const QMap<QString, QString> pairs = ParseConnectionString(connectionString);
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(kDriver, name_);
         // Server names carry no blanks; the provider drops them as well.
-        db.setHostName(pairs.value(QStringLiteral("data source")).trimmed());
-        db.setUserName(pairs.value(QStringLiteral("user id")));
-        db.setPassword(pairs.value(QStringLiteral("password")));
-        db.setDatabaseName(pairs.value(QStringLiteral("initial catalog")));
+        QSqlDatabase db = kelvo::engine::AddServerDatabase(
+            {pairs.value(QStringLiteral("data source")).trimmed(),
+             pairs.value(QStringLiteral("initial catalog")), pairs.value(QStringLiteral("user id")),
+             pairs.value(QStringLiteral("password")),
+             pairs.value(QStringLiteral("connect timeout")).toInt()},
+            name_);
         if (!db.isValid() || !db.open()) {
             const QString text =
                 db.isValid() ? ErrorText(db.lastError()) : QStringLiteral("数据库驱动程序不可用");

@@ -1,6 +1,7 @@
 #include "tools/SqlcmdClient.h"
 
 #include "engine/QKelvoDriver.h"
+#include "engine/ServerRoute.h"
 #include "engine/SqlServerError.h"
 
 #include <QDateTime>
@@ -163,18 +164,24 @@ SqlcmdClient::~SqlcmdClient() {
 bool SqlcmdClient::Connect(const QString& password) {
     kelvo::engine::RegisterQtDriver();
     connection_ = kConnection;
-    QSqlDatabase db =
-        QSqlDatabase::addDatabase(QString::fromLatin1(kelvo::engine::kQtDriverName), connection_);
-    db.setHostName(options_.server);
-    db.setUserName(options_.login);
-    db.setPassword(password);
-    db.setDatabaseName(options_.database);
+    const bool embedded =
+        kelvo::engine::RouteOf(options_.server) == kelvo::engine::ServerKind::Embedded;
+    // A server's login waits at most -l seconds (0: as long as it takes, as sqlcmd's does).
+    const int loginTimeout = !options_.loginTimeout || embedded ? 0
+                             : *options_.loginTimeout == 0      ? std::numeric_limits<int>::max()
+                                                                : *options_.loginTimeout;
+    QSqlDatabase db = kelvo::engine::AddServerDatabase(
+        {options_.server, options_.database, options_.login, password, loginTimeout}, connection_);
     // The engine's logins are local; what a login can wait for is an instance another program
     // holds locked.
-    if (options_.loginTimeout)
+    if (options_.loginTimeout && embedded)
         db.setConnectOptions(QStringLiteral("KELVO_BUSY_TIMEOUT=%1")
                                  .arg(*options_.loginTimeout == 0 ? std::numeric_limits<int>::max()
                                                                   : *options_.loginTimeout * 1000));
+    if (!db.isValid()) {
+        Error(0, 16, QStringLiteral("The driver for %1 is not available.").arg(db.driverName()));
+        return false;
+    }
     if (!db.open()) {
         const QSqlError error = db.lastError();
         const int number = error.nativeErrorCode().toInt();

@@ -342,6 +342,20 @@ TEST(Login, RefusesWhatDoesNotConnect) {
     EXPECT_EQ(login.MainWindow(), nullptr);
 }
 
+TEST(Login, APostgreSqlServerIsExplainedNotTried) {
+    TMsgRecorder messages;
+    Form1 login;
+    login.findChild<QLineEdit*>(QStringLiteral("fwq"))->setText(QStringLiteral("pg:crmdb"));
+    login.show();
+    QTest::mouseClick(login.findChild<QPushButton*>(QStringLiteral("Command1")), Qt::LeftButton);
+    ASSERT_EQ(messages.entries.size(), 1);
+    EXPECT_TRUE(messages.entries[0].text.contains(QStringLiteral("PostgreSQL")));
+    EXPECT_TRUE(messages.entries[0].text.contains(QStringLiteral("不能附加")));
+    EXPECT_EQ(messages.entries[0].icon, MsgIcon::Information);
+    EXPECT_TRUE(login.isVisible());
+    EXPECT_EQ(login.MainWindow(), nullptr);
+}
+
 TEST(Login, ServerAndPasswordSelectAllOnFocus) {
     Form1 login;
     struct Box {

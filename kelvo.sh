@@ -7,7 +7,7 @@ cd "$(dirname "$(readlink -f "$0")")"
 
 packages=(build-essential cmake ninja-build pkg-config ccache
           qt6-base-dev qt6-charts-dev libqt6opengl6-dev libsqlite3-dev libsodium-dev libedit-dev
-          libqt6sql6-odbc tdsodbc unixodbc-dev
+          libqt6sql6-odbc tdsodbc unixodbc-dev libpq-dev postgresql-15
           libgtest-dev libgmock-dev libbenchmark-dev
           fonts-wqy-microhei poppler-utils xvfb xauth libxcb1-dev
           dpkg-dev lintian desktop-file-utils appstream)

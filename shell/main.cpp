@@ -1,4 +1,5 @@
 #include "engine/QKelvoDriver.h"
+#include "engine/pg/PgDriver.h"
 #include "shell/GobalVariableAppUnit.h"
 #include "shell/PrepareDemoUnit.h"
 #include "shell/RunApplicationUnit.h"
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
         return RunPrepareDemo();
 
     kelvo::engine::RegisterQtDriver();
+    kelvo::engine::RegisterPgDriver();
     TStartupWarmUp warmUp;
     QApplication app(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral("com.kelvo.crm"));

@@ -2,6 +2,7 @@
 
 #include "engine/QKelvoDriver.h"
 #include "engine/ServerRoute.h"
+#include "engine/pg/PgDriver.h"
 #include "engine/SqlServerError.h"
 
 #include <QDateTime>
@@ -163,6 +164,7 @@ SqlcmdClient::~SqlcmdClient() {
 
 bool SqlcmdClient::Connect(const QString& password) {
     kelvo::engine::RegisterQtDriver();
+    kelvo::engine::RegisterPgDriver();
     connection_ = kConnection;
     const bool embedded =
         kelvo::engine::RouteOf(options_.server) == kelvo::engine::ServerKind::Embedded;

@@ -58,6 +58,10 @@ qint64 WallMsecs(const QDateTime& local) {
 
 } // namespace
 
+std::optional<QDateTime> FixedServerNow() {
+    return Fixed();
+}
+
 QDateTime ServerNow() {
     if (const std::optional<QDateTime> fixed = Fixed())
         return *fixed;

@@ -12,6 +12,8 @@ namespace kelvo::engine {
 // precedence; SetServerNow(std::nullopt) returns to the environment or the real clock.
 QDateTime ServerNow();
 void SetServerNow(std::optional<QDateTime> now);
+// The stopped clock's time, or nothing while the clock runs (a shared server then keeps its own).
+std::optional<QDateTime> FixedServerNow();
 
 // The same moment as local wall-clock milliseconds counted from 1970-01-01 00:00, without the
 // cost of a time-zone lookup on every call.

@@ -1,5 +1,6 @@
 #include "engine/tsql/TsqlEmitter.h"
 
+#include "engine/tsql/PgDefinitions.h"
 #include "engine/tsql/TsqlCasting.h"
 #include "engine/tsql/TsqlDefinitions.h"
 #include "engine/tsql/TsqlExpressions.h"
@@ -73,6 +74,11 @@ public:
             if (output.known) {
                 for (const OutputColumn& column : output.columns)
                     out.columnTypes << KindOf(column.type);
+                // PostgreSQL reports names in lower case: the reader gets them as declared.
+                if (ForPostgreSql() && out.columnNames.isEmpty()) {
+                    for (const OutputColumn& column : output.columns)
+                        out.columnNames << column.name;
+                }
             }
             break;
         }
@@ -96,10 +102,16 @@ public:
             out.objectName = s.del->table.name;
             break;
         case StatementKind::CreateTable:
-            EmitCreateTable(*s.createTable, out);
+            if (ForPostgreSql())
+                EmitPgCreateTable(*s.createTable, out);
+            else
+                EmitCreateTable(*s.createTable, out);
             break;
         case StatementKind::CreateIndex:
-            EmitCreateIndex(*s.createIndex, Lookup(s.createIndex->table), out);
+            if (ForPostgreSql())
+                EmitPgCreateIndex(*s.createIndex, out);
+            else
+                EmitCreateIndex(*s.createIndex, Lookup(s.createIndex->table), out);
             break;
         case StatementKind::DropTable:
             out.sqlite = QLatin1String("DROP TABLE ") + TableName(s.dropTable);
@@ -460,7 +472,9 @@ private:
                     named = false;
                     name = item.expr->parts.last();
                 } else if (columnNames != nullptr) {
-                    sql += QLatin1String(" AS \"\""); // SQL Server leaves such a column unnamed
+                    // SQL Server leaves such a column unnamed; PostgreSQL wants a name.
+                    sql += ForPostgreSql() ? QLatin1String(" AS \"?column?\"")
+                                           : QLatin1String(" AS \"\"");
                     names << QString();
                 }
                 output.columns.push_back({name, value.type});
@@ -653,7 +667,9 @@ private:
 
 } // namespace
 
-TranslatedStatement EmitStatement(const Statement& statement, const Catalog* catalog) {
+TranslatedStatement EmitStatement(const Statement& statement, const Catalog* catalog,
+                                  SqlDialect dialect) {
+    const DialectScope scope(dialect);
     return StatementEmitter(catalog).Emit(statement);
 }
 

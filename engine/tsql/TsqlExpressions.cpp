@@ -79,9 +79,28 @@ bool GivesOneRow(const Query& query) {
     return OnlyAggregates(*core.items.front().expr, aggregate) && aggregate;
 }
 
+thread_local SqlDialect currentDialect = SqlDialect::Sqlite;
+
 } // namespace
 
+SqlDialect Dialect() {
+    return currentDialect;
+}
+
+DialectScope::DialectScope(SqlDialect dialect) : previous_(currentDialect) {
+    currentDialect = dialect;
+}
+
+DialectScope::~DialectScope() {
+    currentDialect = previous_;
+}
+
 QString QuoteName(const QString& name) {
+    if (ForPostgreSql()) {
+        QString quoted = name.toLower();
+        quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+        return QLatin1Char('"') + quoted + QLatin1Char('"');
+    }
     bool plain = !name.isEmpty();
     for (qsizetype i = 0; i < name.size() && plain; ++i) {
         const char16_t c = name[i].unicode();
@@ -113,7 +132,8 @@ QString SchemaPrefix(const ObjectName& object) {
         throw Error(208,
                     QStringLiteral("Invalid object name '%1.%2'.").arg(object.owner, object.name),
                     object.line);
-    if (object.database.isEmpty())
+    // A PostgreSQL connection reaches one database: the one it logged in to.
+    if (object.database.isEmpty() || ForPostgreSql())
         return QString();
     // master is attached under its own name.
     if (object.database.compare(QLatin1String("master"), Qt::CaseInsensitive) == 0)
@@ -154,7 +174,8 @@ Sql ExpressionEmitter::Emit(const Expr& e) {
         QString hex = e.text;
         if (hex.size() % 2 != 0)
             hex.prepend(QLatin1Char('0'));
-        return {QLatin1String("X'") + hex + QLatin1Char('\''),
+        return {ForPostgreSql() ? QLatin1String("decode('") + hex + QLatin1String("', 'hex')")
+                                : QLatin1String("X'") + hex + QLatin1Char('\''),
                 SqlType::Of(TypeKind::VarBinary, static_cast<int>(hex.size() / 2))};
     }
     case ExprKind::NamedParameter:
@@ -345,7 +366,8 @@ QString ExpressionEmitter::PrefixRange(const Expr& side, const Sql& value) {
         return QString();
     return QLatin1Char('(') + name.text + QLatin1String(" >= ") + value.text +
            QLatin1String(" AND ") + name.text + QLatin1String(" < (") + value.text +
-           QLatin1String(" || char(65535)))");
+           (ForPostgreSql() ? QLatin1String(" || chr(65535)))")
+                            : QLatin1String(" || char(65535)))"));
 }
 
 Sql ExpressionEmitter::EmitArithmetic(const Expr& e) {
@@ -496,7 +518,18 @@ Sql ExpressionEmitter::EmitLike(const Expr& e) {
         unicode = unicode || escapeSql.type.IsUnicode();
     }
     QString text;
-    if (unicode) {
+    if (ForPostgreSql()) {
+        // Case-insensitive matching of the pattern's translation into a regular expression,
+        // which a constant pattern gets once; a non-Unicode value's trailing blanks do not count.
+        QString subject = QLatin1String("lower(CAST(") + value.text + QLatin1String(" AS text))");
+        if (!unicode)
+            subject = QLatin1String("rtrim(") + subject + QLatin1String(", ' ')");
+        text = QLatin1Char('(') + (e.negated ? QLatin1String("NOT ") : QLatin1String("")) +
+               QLatin1Char('(') + subject +
+               QLatin1String(" COLLATE \"C\" ~ tsql_like_regex(lower(") + pattern.text +
+               QLatin1String("), ") + (escape.isEmpty() ? QLatin1String("NULL") : escape) +
+               QLatin1String(")))");
+    } else if (unicode) {
         // Unicode pattern matching: trailing blanks count.
         text = QLatin1String("tsql_like(") + value.text + QLatin1String(", ") + pattern.text +
                (escape.isEmpty() ? QString() : QLatin1String(", ") + escape) +

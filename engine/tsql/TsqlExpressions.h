@@ -81,7 +81,24 @@ private:
 // Built-in and user functions (TsqlFunctions.cpp).
 Sql EmitFunctionCall(ExpressionEmitter& emitter, const Expr& e);
 
-// Names in SQLite's spelling, shared by the emitters.
+// The dialect of the statement being written on this thread, set for the time of one statement.
+SqlDialect Dialect();
+inline bool ForPostgreSql() {
+    return Dialect() == SqlDialect::PostgreSql;
+}
+class DialectScope {
+public:
+    explicit DialectScope(SqlDialect dialect);
+    ~DialectScope();
+    DialectScope(const DialectScope&) = delete;
+    DialectScope& operator=(const DialectScope&) = delete;
+
+private:
+    SqlDialect previous_;
+};
+
+// Names in the dialect's spelling, shared by the emitters. PostgreSQL gets every name in lower
+// case, so that names compare without regard to case as on SQL Server.
 QString QuoteName(const QString& name);
 QString QuoteString(const QString& text);
 bool IsDbo(const QString& owner);

@@ -308,7 +308,9 @@ Sql FunctionEmitter::Emit() {
         if (args_[0].type.IsText() && count && *count > 0)
             return OfFirst(
                 Text(left ? QStringLiteral("substr(%1, 1, %2)").arg(args_[0].text).arg(*count)
-                          : QStringLiteral("substr(%1, -%2)").arg(args_[0].text).arg(*count),
+                     : ForPostgreSql()
+                         ? QStringLiteral("right(%1, %2)").arg(args_[0].text).arg(*count)
+                         : QStringLiteral("substr(%1, -%2)").arg(args_[0].text).arg(*count),
                      type));
         return OfFirst(Call(left ? "tsql_left" : "tsql_right", type));
     }
@@ -340,7 +342,7 @@ Sql FunctionEmitter::Emit() {
     if (name == QLatin1String("NCHAR")) {
         RequireArguments(e_, 1, 1);
         EmitArgs();
-        return Call("char", SqlType::Of(TypeKind::NChar, 1));
+        return Call(ForPostgreSql() ? "chr" : "char", SqlType::Of(TypeKind::NChar, 1));
     }
     if (name == QLatin1String("UNICODE")) {
         RequireArguments(e_, 1, 1);

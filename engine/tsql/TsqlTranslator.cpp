@@ -152,17 +152,18 @@ struct ScanState {
 
 } // namespace
 
-std::vector<TranslatedStatement> TranslateBatch(const QString& batch,
-                                                const tsql::Catalog* catalog) {
+std::vector<TranslatedStatement> TranslateBatch(const QString& batch, const tsql::Catalog* catalog,
+                                                SqlDialect dialect) {
     std::vector<TranslatedStatement> result;
     for (const tsql::Statement& statement : tsql::ParseBatch(batch))
-        result.push_back(tsql::EmitStatement(statement, catalog));
+        result.push_back(tsql::EmitStatement(statement, catalog, dialect));
     return result;
 }
 
 std::shared_ptr<const std::vector<TranslatedStatement>>
-TranslateBatchCached(const QString& batch, const tsql::Catalog* catalog) {
-    static TranslationCache cache;
+TranslateBatchCached(const QString& batch, const tsql::Catalog* catalog, SqlDialect dialect) {
+    static TranslationCache caches[2];
+    TranslationCache& cache = caches[dialect == SqlDialect::Sqlite ? 0 : 1];
     if (Translation found = cache.Find(batch, catalog))
         return found;
     TranslationCache::Entry entry;
@@ -170,11 +171,11 @@ TranslateBatchCached(const QString& batch, const tsql::Catalog* catalog) {
     if (catalog != nullptr) {
         const RecordingCatalog recording(*catalog);
         entry.translation = std::make_shared<const std::vector<TranslatedStatement>>(
-            TranslateBatch(batch, &recording));
+            TranslateBatch(batch, &recording, dialect));
         entry.dependencies = recording.Dependencies();
     } else {
-        entry.translation =
-            std::make_shared<const std::vector<TranslatedStatement>>(TranslateBatch(batch));
+        entry.translation = std::make_shared<const std::vector<TranslatedStatement>>(
+            TranslateBatch(batch, nullptr, dialect));
     }
     Translation translation = entry.translation;
     cache.Insert(batch, std::move(entry));

@@ -109,16 +109,22 @@ struct TranslatedStatement {
     int line = 1; // line of the statement's first token within the batch
 };
 
+// The SQL a translation is written in: SQLite for the embedded engine, PostgreSQL for a shared
+// server (with the functions of the PostgreSQL setup script). The field `sqlite` holds either.
+enum class SqlDialect { Sqlite, PostgreSql };
+
 // Translates one batch (no GO separators) into its statements. The catalog gives the types of
 // the columns the statements name; without it they are not known and the translation keeps to
 // what the statement itself says. Throws TsqlError.
 std::vector<TranslatedStatement> TranslateBatch(const QString& batch,
-                                                const tsql::Catalog* catalog = nullptr);
+                                                const tsql::Catalog* catalog = nullptr,
+                                                SqlDialect dialect = SqlDialect::Sqlite);
 
 // The same, cached by batch text and valid while the tables it used keep their definitions in
 // the catalog; safe to call from several threads, each with its own catalog.
 std::shared_ptr<const std::vector<TranslatedStatement>>
-TranslateBatchCached(const QString& batch, const tsql::Catalog* catalog = nullptr);
+TranslateBatchCached(const QString& batch, const tsql::Catalog* catalog = nullptr,
+                     SqlDialect dialect = SqlDialect::Sqlite);
 
 // Splits a script into batches at lines that hold only GO (any letter case).
 QStringList SplitBatches(const QString& script);

@@ -43,7 +43,7 @@ expect -rw-r--r-- /usr/share/doc/kelvo/changelog.gz
 
 depends=$(dpkg-deb -f "$deb" Depends)
 for package in libqt6widgets6 libqt6sql6 libqt6charts6 libqt6printsupport6 libsodium23 \
-               libsqlite3-0 qt6-qpa-plugins libqt6sql6-odbc tdsodbc fonts-wqy-microhei; do
+               libsqlite3-0 libpq5 qt6-qpa-plugins libqt6sql6-odbc tdsodbc fonts-wqy-microhei; do
     [[ ", $depends," == *", $package"[\ ,]* ]] || fail "Depends lacks $package: $depends"
 done
 

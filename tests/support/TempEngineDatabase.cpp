@@ -3,11 +3,14 @@
 #include "data/DataBaseOperateADOUnit.h"
 #include "engine/Instance.h"
 #include "engine/QKelvoDriver.h"
+#include "engine/ServerRoute.h"
+#include "engine/pg/PgDriver.h"
 #include "engine/tsql/TsqlTranslator.h"
 #include "shell/GobalVariableAppUnit.h"
 #include "shell/PasswordHashUnit.h"
 #include "shell/frmServerSetLogicUnit.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -26,6 +29,12 @@ struct TSharedInstance {
     QString password;
 };
 
+// KELVO_TEST_SERVER names a PostgreSQL server ("pg:<socket folder>,<port>") that the tests use
+// instead of an engine instance, with the login "sa" and the password KELVO_TEST_PASSWORD.
+QString SharedServer() {
+    return qEnvironmentVariable("KELVO_TEST_SERVER");
+}
+
 std::unique_ptr<TSharedInstance>& SharedInstance() {
     static std::unique_ptr<TSharedInstance> instance;
     return instance;
@@ -35,7 +44,12 @@ const TSharedInstance& Instance() {
     std::unique_ptr<TSharedInstance>& instance = SharedInstance();
     if (!instance) {
         kelvo::engine::RegisterQtDriver();
+        kelvo::engine::RegisterPgDriver();
         instance = std::make_unique<TSharedInstance>();
+        if (!SharedServer().isEmpty()) {
+            instance->password = qEnvironmentVariable("KELVO_TEST_PASSWORD");
+            return *instance;
+        }
         // Characters that an OLE DB connection string must quote.
         instance->password =
             QStringLiteral("pw;'") + QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -46,12 +60,8 @@ const TSharedInstance& Instance() {
 
 QSqlDatabase OpenQt(const QString& name, const QString& server, const QString& database,
                     const QString& password) {
-    QSqlDatabase db =
-        QSqlDatabase::addDatabase(QString::fromLatin1(kelvo::engine::kQtDriverName), name);
-    db.setHostName(server);
-    db.setDatabaseName(database);
-    db.setUserName(QStringLiteral("sa"));
-    db.setPassword(password);
+    QSqlDatabase db = kelvo::engine::AddServerDatabase(
+        {server, database, QStringLiteral("sa"), password, 0}, name);
     if (!db.open())
         ADD_FAILURE() << db.lastError().text().toStdString();
     return db;
@@ -62,7 +72,10 @@ QString ExecInMaster(const QString& name, const QString& server, const QString& 
                      const QString& sql) {
     QString error;
     {
-        QSqlDatabase master = OpenQt(name, server, QStringLiteral("master"), password);
+        QSqlDatabase master =
+            OpenQt(name, server,
+                   SharedServer().isEmpty() ? QStringLiteral("master") : QStringLiteral("postgres"),
+                   password);
         QSqlQuery query(master);
         if (!query.exec(sql))
             error = query.lastError().text();
@@ -83,7 +96,8 @@ bool Run(QSqlQuery& query, const QString& sql, const QVariantMap& params) {
 } // namespace
 
 TTempEngineDatabase::TTempEngineDatabase(TSchema schema)
-    : server_(Instance().dir.path()), password_(Instance().password),
+    : server_(SharedServer().isEmpty() ? Instance().dir.path() : SharedServer()),
+      password_(Instance().password),
       connectionName_(QStringLiteral("temp-engine-") +
                       QUuid::createUuid().toString(QUuid::WithoutBraces)) {
     const QString error = ExecInMaster(connectionName_ + QStringLiteral("-master"), server_,
@@ -117,6 +131,13 @@ TTempEngineDatabase::~TTempEngineDatabase() {
         ADD_FAILURE() << "a connection outlived the test database: " << error.toStdString();
         SharedInstance().reset();
     }
+}
+
+QString TTempEngineDatabase::Database() {
+    // Test programs share one PostgreSQL server: each has a database of its own.
+    if (!SharedServer().isEmpty())
+        return QStringLiteral("kelvocrm_%1").arg(QCoreApplication::applicationPid());
+    return QStringLiteral("kelvocrm");
 }
 
 QString TTempEngineDatabase::ConnectionString() const {

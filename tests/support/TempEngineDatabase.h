@@ -7,6 +7,7 @@
 #include <QVariantMap>
 
 // A database of its own for one test, in the one temporary engine instance of the test program
+// (or on the PostgreSQL server that KELVO_TEST_SERVER names)
 // (creating an instance hashes its password, which is slow on purpose), with settings that point
 // the program at it, as the run command leaves them. The database is built from the schema script
 // unless the test asks for an empty one, and is dropped when the object goes: a connection that
@@ -22,7 +23,7 @@ public:
     TTempEngineDatabase& operator=(const TTempEngineDatabase&) = delete;
 
     QString Server() const { return server_; }
-    static QString Database() { return QStringLiteral("kelvocrm"); }
+    static QString Database();
     static QString User() { return QStringLiteral("sa"); }
     const QString& Password() const { return password_; }
     QString ConnectionString() const;

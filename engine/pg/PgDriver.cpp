@@ -1,0 +1,587 @@
+#include "engine/pg/PgDriver.h"
+
+#include "engine/pg/PgCatalog.h"
+#include "engine/pg/PgErrors.h"
+#include "engine/pg/PgRuntime.h"
+#include "engine/tsql/ServerClock.h"
+#include "engine/tsql/TsqlTranslator.h"
+
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlRecord>
+
+#include <libpq-fe.h>
+
+#include <mutex>
+
+namespace kelvo::engine {
+namespace {
+
+class DriverCreator : public QSqlDriverCreatorBase {
+public:
+    QSqlDriver* createObject() const override { return new pg::PgDriver; }
+};
+
+QSqlError ToSqlError(const TsqlError& error, const QString& driverText, QSqlError::ErrorType type) {
+    return QSqlError(driverText, error.Message(), type, QString::number(error.Number()));
+}
+
+const QString kCanonical = QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz");
+
+// The translator writes positional parameters as ?N; PostgreSQL reads $N. Quoted texts, quoted
+// names and dollar-quoted bodies are left alone.
+QByteArray WithDollarParameters(const QString& sql) {
+    QString out;
+    out.reserve(sql.size());
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar c = sql[i];
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            const qsizetype start = i;
+            for (++i; i < sql.size(); ++i) {
+                if (sql[i] == c) {
+                    if (i + 1 < sql.size() && sql[i + 1] == c)
+                        ++i;
+                    else
+                        break;
+                }
+            }
+            out += QStringView(sql).mid(start, i - start + 1);
+        } else if (c == QLatin1Char('?') && i + 1 < sql.size() && sql[i + 1].isDigit()) {
+            out += QLatin1Char('$');
+        } else {
+            out += c;
+        }
+    }
+    return out.toUtf8();
+}
+
+QMetaType TypeOf(ValueKind kind, Oid oid) {
+    switch (kind) {
+    case ValueKind::Int:
+        return QMetaType(QMetaType::Int);
+    case ValueKind::LongLong:
+        return QMetaType(QMetaType::LongLong);
+    case ValueKind::Double:
+        return QMetaType(QMetaType::Double);
+    case ValueKind::DateTime:
+        return QMetaType(QMetaType::QDateTime);
+    case ValueKind::Text:
+        return QMetaType(QMetaType::QString);
+    case ValueKind::Blob:
+        return QMetaType(QMetaType::QByteArray);
+    case ValueKind::Unknown:
+        break;
+    }
+    switch (oid) {
+    case 20:
+        return QMetaType(QMetaType::LongLong);
+    case 21:
+    case 23:
+        return QMetaType(QMetaType::Int);
+    case 700:
+    case 701:
+    case 1700:
+        return QMetaType(QMetaType::Double);
+    case 17:
+        return QMetaType(QMetaType::QByteArray);
+    default:
+        return QMetaType(QMetaType::QString);
+    }
+}
+
+QVariant ValueOf(const PGresult* result, int row, int column, QMetaType type) {
+    if (PQgetisnull(result, row, column))
+        return QVariant(type);
+    const char* text = PQgetvalue(result, row, column);
+    switch (type.id()) {
+    case QMetaType::Int:
+        return QVariant(static_cast<int>(std::strtoll(text, nullptr, 10)));
+    case QMetaType::LongLong:
+        return QVariant(static_cast<qlonglong>(std::strtoll(text, nullptr, 10)));
+    case QMetaType::Double:
+        return QVariant(std::strtod(text, nullptr));
+    case QMetaType::QDateTime:
+        return QVariant(QDateTime::fromString(QString::fromLatin1(text), kCanonical));
+    case QMetaType::QByteArray: {
+        size_t length = 0;
+        unsigned char* bytes =
+            PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &length);
+        const QByteArray value(reinterpret_cast<const char*>(bytes),
+                               static_cast<qsizetype>(length));
+        PQfreemem(bytes);
+        return QVariant(value);
+    }
+    default:
+        return QVariant(QString::fromUtf8(text));
+    }
+}
+
+// A bound value as PostgreSQL reads it: text, typed by where it is used; bytes in binary.
+struct Parameter {
+    QByteArray data;
+    bool null = false;
+    bool binary = false;
+};
+
+Parameter ParameterOf(const QVariant& value) {
+    Parameter p;
+    if (value.isNull()) {
+        p.null = true;
+        return p;
+    }
+    switch (value.metaType().id()) {
+    case QMetaType::QDateTime:
+        p.data = value.toDateTime().toString(kCanonical).toUtf8();
+        break;
+    case QMetaType::QDate:
+        p.data = value.toDate().toString(Qt::ISODate).toUtf8();
+        break;
+    case QMetaType::Bool:
+        p.data = value.toBool() ? "1" : "0";
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        p.data = QByteArray::number(value.toDouble(), 'g', 17);
+        break;
+    case QMetaType::QByteArray:
+        p.data = value.toByteArray();
+        p.binary = true;
+        break;
+    default:
+        p.data = value.toString().toUtf8();
+        break;
+    }
+    return p;
+}
+
+bool IsConnectionLost(PGconn* connection) {
+    return PQstatus(connection) == CONNECTION_BAD;
+}
+
+TsqlError ConnectionLost(PGconn* connection) {
+    return TsqlError(10054, QStringLiteral("A transport-level error has occurred: the connection "
+                                           "to the server was lost (%1).")
+                                .arg(QString::fromUtf8(PQerrorMessage(connection)).trimmed()));
+}
+
+} // namespace
+
+void RegisterPgDriver() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        QSqlDatabase::registerSqlDriver(QString::fromLatin1(kPgDriverName), new DriverCreator);
+    });
+}
+
+namespace pg {
+
+PgDriver::PgDriver(QObject* parent) : QSqlDriver(parent) {}
+
+PgDriver::~PgDriver() {
+    close();
+}
+
+bool PgDriver::hasFeature(DriverFeature feature) const {
+    switch (feature) {
+    case Transactions:
+    case QuerySize:
+    case BLOB:
+    case Unicode:
+    case PreparedQueries:
+    case PositionalPlaceholders:
+    case MultipleResultSets:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool PgDriver::open(const QString& database, const QString& user, const QString& password,
+                    const QString& host, int port, const QString& connectOptions) {
+    close();
+    QByteArray timeout = "15";
+    for (const QString& option : connectOptions.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString trimmed = option.trimmed();
+        if (trimmed.startsWith(QLatin1String("connect_timeout=")))
+            timeout = trimmed.mid(16).toUtf8();
+    }
+    // Keywords and values apart: nothing in a value can add another setting.
+    const QByteArray values[] = {
+        host.toUtf8(),     port > 0 ? QByteArray::number(port) : QByteArray(),
+        database.toUtf8(), user.toUtf8(),
+        password.toUtf8(), timeout,
+        "kelvo",           "UTF8"};
+    const char* keys[] = {"host",
+                          "port",
+                          "dbname",
+                          "user",
+                          "password",
+                          "connect_timeout",
+                          "application_name",
+                          "client_encoding",
+                          nullptr};
+    const char* pointers[9] = {};
+    for (int i = 0; i < 8; ++i)
+        pointers[i] = values[i].isEmpty() ? nullptr : values[i].constData();
+    connection_ = PQconnectdbParams(keys, pointers, 0);
+    user_ = user;
+    try {
+        if (PQstatus(connection_) != CONNECTION_OK) {
+            const QString message = QString::fromUtf8(PQerrorMessage(connection_)).trimmed();
+            if (message.contains(QLatin1String("authentication failed")) ||
+                message.contains(QLatin1String("role \"")))
+                throw TsqlError(18456, QStringLiteral("Login failed for user '%1'.").arg(user));
+            if (message.contains(QLatin1String("database \"")))
+                throw TsqlError(4060, QStringLiteral("Cannot open database \"%1\" requested by "
+                                                     "the login. The login failed.")
+                                          .arg(database));
+            throw TsqlError(53, QStringLiteral("A network-related error occurred while "
+                                               "establishing a connection to the server: %1")
+                                    .arg(message));
+        }
+        PQclear(PQexec(connection_, "SET client_min_messages = warning"));
+        EnsureRuntime(connection_);
+    } catch (const TsqlError& error) {
+        PQfinish(connection_);
+        connection_ = nullptr;
+        setLastError(ToSqlError(error, QStringLiteral("Unable to open database"),
+                                QSqlError::ConnectionError));
+        setOpenError(true);
+        return false;
+    }
+    catalog_ = std::make_unique<PgCatalog>(connection_);
+    clockSent_.clear();
+    setOpen(true);
+    setOpenError(false);
+    return true;
+}
+
+void PgDriver::close() {
+    if (connection_ != nullptr) {
+        PQfinish(connection_);
+        connection_ = nullptr;
+    }
+    catalog_.reset();
+    inTransaction_ = false;
+    if (isOpen())
+        setOpen(false);
+}
+
+QSqlResult* PgDriver::createResult() const {
+    return new PgResult(this);
+}
+
+QVariant PgDriver::handle() const {
+    return QVariant::fromValue(static_cast<void*>(connection_));
+}
+
+bool PgDriver::Command(const char* sql, const char* what) {
+    try {
+        Run(QString::fromLatin1(sql), {});
+    } catch (const TsqlError& error) {
+        setLastError(ToSqlError(error, QString::fromLatin1(what), QSqlError::TransactionError));
+        return false;
+    }
+    return true;
+}
+
+bool PgDriver::beginTransaction() {
+    return Command("BEGIN TRANSACTION", "Unable to begin transaction");
+}
+
+bool PgDriver::commitTransaction() {
+    return Command("COMMIT TRANSACTION", "Unable to commit transaction");
+}
+
+bool PgDriver::rollbackTransaction() {
+    return Command("ROLLBACK TRANSACTION", "Unable to roll back transaction");
+}
+
+void PgDriver::Reconnect() {
+    // Work of a transaction that the server lost cannot go on silently.
+    if (inTransaction_) {
+        inTransaction_ = false;
+        throw ConnectionLost(connection_);
+    }
+    PQreset(connection_);
+    if (IsConnectionLost(connection_))
+        throw ConnectionLost(connection_);
+    PQclear(PQexec(connection_, "SET client_min_messages = warning"));
+    catalog_->Invalidate();
+    clockSent_.clear();
+}
+
+std::vector<PgRowSet> PgDriver::Run(const QString& batch, const QVariantList& values) {
+    if (connection_ == nullptr)
+        throw TsqlError(0, QStringLiteral("Driver not open"));
+    if (IsConnectionLost(connection_))
+        Reconnect();
+    // A stopped server clock (tests) reaches GETDATE() on the server.
+    const std::optional<QDateTime> fixed = FixedServerNow();
+    const QString clock = fixed ? fixed->toString(kCanonical) : QString();
+    if (clock != clockSent_) {
+        const QByteArray text = clock.toUtf8();
+        const char* params[] = {text.constData()};
+        PQclear(PQexecParams(connection_, "SELECT set_config('kelvo.now', $1, false)", 1, nullptr,
+                             params, nullptr, nullptr, 0));
+        clockSent_ = clock;
+    }
+    const auto statements = TranslateBatchCached(batch, catalog_.get(), SqlDialect::PostgreSql);
+    std::vector<PgRowSet> sets;
+    qsizetype nextValue = 0;
+    auto exec = [&](const TranslatedStatement& statement, const QByteArray& sql,
+                    const std::vector<Parameter>& parameters) {
+        std::vector<const char*> data;
+        std::vector<int> lengths;
+        std::vector<int> formats;
+        for (const Parameter& p : parameters) {
+            data.push_back(p.null ? nullptr : p.data.constData());
+            lengths.push_back(static_cast<int>(p.data.size()));
+            formats.push_back(p.binary ? 1 : 0);
+        }
+        // Without parameters a text may hold several statements (a table and its trigger).
+        PGresult* result =
+            parameters.empty()
+                ? PQexec(connection_, sql.constData())
+                : PQexecParams(connection_, sql.constData(), static_cast<int>(parameters.size()),
+                               nullptr, data.data(), lengths.data(), formats.data(), 0);
+        const ExecStatusType status = PQresultStatus(result);
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+            if (IsConnectionLost(connection_)) {
+                PQclear(result);
+                inTransaction_ = false;
+                throw ConnectionLost(connection_);
+            }
+            const TsqlError error = PgError(result, QString::fromUtf8(PQerrorMessage(connection_)),
+                                            *catalog_, &statement);
+            PQclear(result);
+            throw error;
+        }
+        return result;
+    };
+    for (const TranslatedStatement& statement : *statements) {
+        switch (statement.kind) {
+        case StatementKind::Select:
+        case StatementKind::Insert:
+        case StatementKind::Update:
+        case StatementKind::Delete: {
+            std::vector<Parameter> parameters;
+            for (qsizetype i = 0; i < statement.parameterNames.size(); ++i)
+                parameters.push_back(ParameterOf(values.value(nextValue++)));
+            PGresult* result = exec(statement, WithDollarParameters(statement.sqlite), parameters);
+            PgRowSet set;
+            if (PQresultStatus(result) == PGRES_TUPLES_OK) {
+                set.hasRows = true;
+                const int columns = PQnfields(result);
+                for (int c = 0; c < columns; ++c) {
+                    set.names << (statement.columnNames.size() == columns
+                                      ? statement.columnNames[c]
+                                      : QString::fromUtf8(PQfname(result, c)));
+                    set.types << TypeOf(statement.columnTypes.size() == columns
+                                            ? statement.columnTypes[c]
+                                            : ValueKind::Unknown,
+                                        PQftype(result, c));
+                }
+                const int rows = PQntuples(result);
+                set.rows.reserve(static_cast<size_t>(rows));
+                for (int r = 0; r < rows; ++r) {
+                    QVariantList row;
+                    row.reserve(columns);
+                    for (int c = 0; c < columns; ++c)
+                        row << ValueOf(result, r, c, set.types[c]);
+                    set.rows.push_back(std::move(row));
+                }
+            } else {
+                set.rowsAffected = QByteArray(PQcmdTuples(result)).toLongLong();
+            }
+            PQclear(result);
+            sets.push_back(std::move(set));
+            break;
+        }
+        case StatementKind::CreateTable:
+        case StatementKind::CreateIndex:
+        case StatementKind::DropTable: {
+            QStringList parts{statement.sqlite};
+            parts += statement.sqliteAfter;
+            // One transaction: a table is there with its comments and trigger, or not at all.
+            PQclear(exec(statement,
+                         (inTransaction_
+                              ? parts.join(QLatin1String(";\n"))
+                              : QLatin1String("BEGIN;\n") + parts.join(QLatin1String(";\n")) +
+                                    QLatin1String(";\nCOMMIT"))
+                             .toUtf8(),
+                         {}));
+            catalog_->Invalidate();
+            break;
+        }
+        case StatementKind::CreateFunction:
+            if (statement.objectName.compare(QLatin1String("KELVO_Fn_GetPy"),
+                                             Qt::CaseInsensitive) != 0)
+                throw TsqlError(50000, QStringLiteral("CREATE FUNCTION %1: only the pinyin "
+                                                      "function is available on this server.")
+                                           .arg(statement.objectName));
+            PQclear(exec(statement,
+                         "CREATE OR REPLACE FUNCTION udf_kelvo_fn_getpy(t text) RETURNS text "
+                         "LANGUAGE sql STABLE AS $$ SELECT kelvo_getpy(t) $$",
+                         {}));
+            break;
+        case StatementKind::Begin:
+            if (!inTransaction_)
+                PQclear(exec(statement, "BEGIN", {}));
+            inTransaction_ = true;
+            break;
+        case StatementKind::Commit:
+        case StatementKind::Rollback:
+            if (inTransaction_) {
+                inTransaction_ = false;
+                PQclear(exec(statement,
+                             statement.kind == StatementKind::Commit ? "COMMIT" : "ROLLBACK", {}));
+            } else {
+                throw TsqlError(statement.kind == StatementKind::Commit ? 3902 : 3903,
+                                statement.kind == StatementKind::Commit
+                                    ? QStringLiteral("The COMMIT TRANSACTION request has no "
+                                                     "corresponding BEGIN TRANSACTION.")
+                                    : QStringLiteral("The ROLLBACK TRANSACTION request has no "
+                                                     "corresponding BEGIN TRANSACTION."));
+            }
+            break;
+        case StatementKind::SetOption:
+            break;
+        case StatementKind::CreateDatabase:
+        case StatementKind::DropDatabase:
+            // Outside any transaction, as PostgreSQL requires.
+            PQclear(exec(statement,
+                         (statement.kind == StatementKind::CreateDatabase
+                              ? QStringLiteral("CREATE DATABASE %1")
+                              : QStringLiteral("DROP DATABASE %1 WITH (FORCE)"))
+                             .arg(QLatin1Char('"') +
+                                  statement.objectName.toLower().replace(QLatin1Char('"'),
+                                                                         QLatin1String("\"\"")) +
+                                  QLatin1Char('"'))
+                             .toUtf8(),
+                         {}));
+            break;
+        default:
+            throw TsqlError(50000, QStringLiteral("This command is not available on a "
+                                                  "PostgreSQL server (%1).")
+                                       .arg(statement.objectName));
+        }
+    }
+    return sets;
+}
+
+PgResult::PgResult(const PgDriver* driver) : QSqlResult(driver) {}
+
+bool PgResult::Execute(const QString& batch, const QVariantList& values) {
+    sets_.clear();
+    current_ = 0;
+    auto* driver = const_cast<PgDriver*>(static_cast<const PgDriver*>(this->driver()));
+    try {
+        sets_ = driver->Run(batch, values);
+    } catch (const TsqlError& error) {
+        sets_.clear();
+        setLastError(ToSqlError(error, QStringLiteral("Unable to execute statement"),
+                                error.Number() == 102 ? QSqlError::StatementError
+                                                      : QSqlError::UnknownError));
+        setActive(false);
+        return false;
+    }
+    // The first row set is the one read first; a batch without one reports its last count.
+    while (current_ + 1 < sets_.size() && !sets_[current_].hasRows)
+        ++current_;
+    setLastError(QSqlError());
+    setSelect(Current() != nullptr);
+    setActive(true);
+    setAt(QSql::BeforeFirstRow);
+    return true;
+}
+
+const PgRowSet* PgResult::Current() const {
+    return current_ < sets_.size() && sets_[current_].hasRows ? &sets_[current_] : nullptr;
+}
+
+bool PgResult::reset(const QString& query) {
+    return Execute(query, {});
+}
+
+bool PgResult::prepare(const QString& query) {
+    prepared_ = query;
+    return true;
+}
+
+bool PgResult::exec() {
+    return Execute(prepared_, boundValues());
+}
+
+QVariant PgResult::data(int column) {
+    const PgRowSet* set = Current();
+    if (set == nullptr || at() < 0 || static_cast<size_t>(at()) >= set->rows.size() || column < 0 ||
+        column >= set->names.size())
+        return {};
+    return set->rows[static_cast<size_t>(at())][column];
+}
+
+bool PgResult::isNull(int column) {
+    return data(column).isNull();
+}
+
+bool PgResult::fetch(int row) {
+    const PgRowSet* set = Current();
+    if (set == nullptr || row < 0 || static_cast<size_t>(row) >= set->rows.size())
+        return false;
+    setAt(row);
+    return true;
+}
+
+bool PgResult::fetchFirst() {
+    return fetch(0);
+}
+
+bool PgResult::fetchLast() {
+    const PgRowSet* set = Current();
+    return set != nullptr && fetch(static_cast<int>(set->rows.size()) - 1);
+}
+
+int PgResult::size() {
+    const PgRowSet* set = Current();
+    return set != nullptr ? static_cast<int>(set->rows.size()) : -1;
+}
+
+int PgResult::numRowsAffected() {
+    for (auto it = sets_.rbegin(); it != sets_.rend(); ++it) {
+        if (it->rowsAffected >= 0)
+            return static_cast<int>(it->rowsAffected);
+    }
+    return -1;
+}
+
+QSqlRecord PgResult::record() const {
+    QSqlRecord record;
+    if (const PgRowSet* set = Current()) {
+        for (qsizetype c = 0; c < set->names.size(); ++c)
+            record.append(QSqlField(set->names[c], set->types[c]));
+    }
+    return record;
+}
+
+QVariant PgResult::lastInsertId() const {
+    return {};
+}
+
+bool PgResult::nextResult() {
+    for (size_t next = current_ + 1; next < sets_.size(); ++next) {
+        if (sets_[next].hasRows) {
+            current_ = next;
+            setSelect(true);
+            setAt(QSql::BeforeFirstRow);
+            return true;
+        }
+    }
+    current_ = sets_.size();
+    return false;
+}
+
+} // namespace pg
+} // namespace kelvo::engine

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QSqlDriver>
+#include <QSqlResult>
+
+#include <memory>
+#include <vector>
+
+typedef struct pg_conn PGconn;
+
+// A PostgreSQL server as a Qt SQL driver named "QKELVOPG" that speaks T-SQL: each batch is
+// translated by the engine's front end into PostgreSQL (with the runtime of kelvo-postgres.sql,
+// installed on the first connection) and PostgreSQL's errors come back with SQL Server's numbers
+// in nativeErrorCode() and its texts in databaseText(), as the embedded engine's driver gives
+// them. Host: a host name or a Unix socket folder; connect option "connect_timeout=<seconds>".
+// A connection the server dropped is opened again by the next statement outside a transaction.
+
+namespace kelvo::engine {
+
+inline constexpr char kPgDriverName[] = "QKELVOPG";
+
+// Makes "QKELVOPG" available to QSqlDatabase; repeat calls are harmless.
+void RegisterPgDriver();
+
+namespace pg {
+
+class PgCatalog;
+struct PgRowSet;
+
+class PgDriver : public QSqlDriver {
+    Q_OBJECT
+
+public:
+    explicit PgDriver(QObject* parent = nullptr);
+    ~PgDriver() override;
+
+    bool hasFeature(DriverFeature feature) const override;
+    bool open(const QString& database, const QString& user, const QString& password,
+              const QString& host, int port, const QString& connectOptions) override;
+    void close() override;
+    QSqlResult* createResult() const override;
+    bool beginTransaction() override;
+    bool commitTransaction() override;
+    bool rollbackTransaction() override;
+    QVariant handle() const override;
+
+    // Runs a T-SQL batch with its positional values; the row sets in batch order. Throws
+    // TsqlError.
+    std::vector<PgRowSet> Run(const QString& batch, const QVariantList& values);
+
+private:
+    bool Command(const char* sql, const char* what);
+    void Reconnect();
+
+    PGconn* connection_ = nullptr;
+    std::unique_ptr<PgCatalog> catalog_;
+    QString user_;
+    QString clockSent_;
+    bool inTransaction_ = false;
+};
+
+struct PgRowSet {
+    bool hasRows = false;
+    QStringList names;
+    QList<QMetaType> types;
+    std::vector<QVariantList> rows;
+    qint64 rowsAffected = -1;
+};
+
+class PgResult : public QSqlResult {
+public:
+    explicit PgResult(const PgDriver* driver);
+
+protected:
+    bool reset(const QString& query) override;
+    bool prepare(const QString& query) override;
+    bool exec() override;
+    QVariant data(int column) override;
+    bool isNull(int column) override;
+    bool fetch(int row) override;
+    bool fetchFirst() override;
+    bool fetchLast() override;
+    int size() override;
+    int numRowsAffected() override;
+    QSqlRecord record() const override;
+    QVariant lastInsertId() const override;
+    bool nextResult() override;
+
+private:
+    bool Execute(const QString& batch, const QVariantList& values);
+    const PgRowSet* Current() const;
+
+    QString prepared_;
+    std::vector<PgRowSet> sets_;
+    size_t current_ = 0;
+};
+
+} // namespace pg
+} // namespace kelvo::engine

@@ -2,8 +2,8 @@
 
 #include "engine/QKelvoDriver.h"
 #include "engine/ServerRoute.h"
-#include "engine/pg/PgDriver.h"
 #include "engine/SqlServerError.h"
+#include "engine/pg/PgDriver.h"
 
 #include <QDateTime>
 #include <QFile>

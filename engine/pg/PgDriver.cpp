@@ -341,6 +341,12 @@ std::vector<PgRowSet> PgDriver::Run(const QString& batch, const QVariantList& va
             lengths.push_back(static_cast<int>(p.data.size()));
             formats.push_back(p.binary ? 1 : 0);
         }
+        // SQL Server undoes a failed statement and keeps its transaction; PostgreSQL would end
+        // it, so each statement in a transaction has a savepoint to return to.
+        const bool guarded = inTransaction_ && statement.kind >= StatementKind::Select &&
+                             statement.kind <= StatementKind::CreateFunction;
+        if (guarded)
+            PQclear(PQexec(connection_, "SAVEPOINT kelvo_statement"));
         // Without parameters a text may hold several statements (a table and its trigger).
         PGresult* result =
             parameters.empty()
@@ -357,6 +363,8 @@ std::vector<PgRowSet> PgDriver::Run(const QString& batch, const QVariantList& va
             const TsqlError error = PgError(result, QString::fromUtf8(PQerrorMessage(connection_)),
                                             *catalog_, &statement);
             PQclear(result);
+            if (guarded)
+                PQclear(PQexec(connection_, "ROLLBACK TO SAVEPOINT kelvo_statement"));
             throw error;
         }
         return result;

@@ -484,6 +484,9 @@ $$;
 
 CREATE OR REPLACE FUNCTION tsql_add(a anycompatible, b anycompatible) RETURNS anycompatible
 LANGUAGE sql IMMUTABLE AS $$ SELECT a + b $$;
+-- A text meeting an untyped value: + joins them, as for two texts.
+CREATE OR REPLACE FUNCTION tsql_add(a text, b text) RETURNS text
+LANGUAGE sql IMMUTABLE AS $$ SELECT a || b $$;
 CREATE OR REPLACE FUNCTION tsql_sub(a anycompatible, b anycompatible) RETURNS anycompatible
 LANGUAGE sql IMMUTABLE AS $$ SELECT a - b $$;
 CREATE OR REPLACE FUNCTION tsql_mul(a anycompatible, b anycompatible) RETURNS anycompatible

@@ -131,8 +131,9 @@ void EmitPgCreateTable(const CreateTableStmt& table, TranslatedStatement& out) {
     if (!dates.isEmpty()) {
         // Datetimes are kept in the canonical text form whatever form a value came in.
         const QString function = QuoteName(QLatin1String("kelvo_dates_") + table.table.name);
-        out.sqliteAfter << QStringLiteral("CREATE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql "
-                                          "AS $body$ BEGIN %2 RETURN NEW; END $body$")
+        out.sqliteAfter << QStringLiteral(
+                               "CREATE OR REPLACE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql "
+                               "AS $body$ BEGIN %2 RETURN NEW; END $body$")
                                .arg(function, dates.join(QLatin1Char(' ')))
                         << QStringLiteral("CREATE TRIGGER kelvo_dates BEFORE INSERT OR UPDATE ON "
                                           "%1 FOR EACH ROW EXECUTE FUNCTION %2()")

@@ -281,8 +281,12 @@ private:
                                         .arg(item.expr->text),
                                     item.expr->line);
                     const Sql key = Sortable(EmitExpr(*item.expr), *item.expr);
+                    // SQL Server sorts NULL below every value; PostgreSQL above.
                     keys << ExpressionEmitter::WithCollation(key) +
-                                (item.descending ? QLatin1String(" DESC") : QLatin1String(""));
+                                (item.descending ? QLatin1String(" DESC") : QLatin1String("")) +
+                                (!ForPostgreSql()  ? QLatin1String("")
+                                 : item.descending ? QLatin1String(" NULLS LAST")
+                                                   : QLatin1String(" NULLS FIRST"));
                 }
                 return 0;
             });

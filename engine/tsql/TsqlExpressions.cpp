@@ -42,7 +42,8 @@ const char* CollationFor(const SqlType& a, const SqlType& b) {
 // compares as SQL Server text (or datetime) does.
 QString ComparisonOperand(const Sql& value, const Sql& other) {
     if (value.column || other.column || value.type.IsNumeric() || other.type.IsNumeric() ||
-        value.type.kind == TypeKind::Null)
+        value.type.kind == TypeKind::Null ||
+        (ForPostgreSql() && !value.type.IsKnown() && !other.type.IsKnown()))
         return value.text;
     return QLatin1Char('(') + value.text + QLatin1String(") COLLATE ") +
            QLatin1String(CollationFor(value.type, other.type));
@@ -157,7 +158,9 @@ QString Qualifier(const QStringList& parts, int line) {
 }
 
 QString ExpressionEmitter::WithCollation(const Sql& sql) {
-    if (sql.column || sql.type.IsNumeric() || sql.type.IsDate() || sql.type.kind == TypeKind::Null)
+    // PostgreSQL gives a collation to text only: a value of a type not known stays as it is.
+    if (sql.column || sql.type.IsNumeric() || sql.type.IsDate() ||
+        sql.type.kind == TypeKind::Null || (ForPostgreSql() && !sql.type.IsKnown()))
         return sql.text;
     return QLatin1Char('(') + sql.text + QLatin1String(") COLLATE TSQL");
 }

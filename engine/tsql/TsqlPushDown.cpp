@@ -159,7 +159,9 @@ QStringList PushedDown(const Expr& where, const TableRef& from,
                           QLatin1Char(')') + collate + QLatin1Char(')');
         if (op != QLatin1String(">") && op != QLatin1String(">="))
             pushed << QLatin1Char('(') + target + QLatin1String(" < ((") + bound.text +
-                          QLatin1String(") || char(65535))") + collate + QLatin1Char(')');
+                          (ForPostgreSql() ? QLatin1String(") || chr(65535))")
+                                           : QLatin1String(") || char(65535))")) +
+                          collate + QLatin1Char(')');
     }
     return pushed;
 }

@@ -1,5 +1,6 @@
 #include "data/AdoConnectionUnit.h"
 #include "data/DataBaseOperateADOUnit.h"
+#include "engine/pg/PgDriver.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/QtPrinters.h"
 
@@ -82,19 +83,25 @@ protected:
     const QString password_ = QStringLiteral("s3cret;PWD=x");
 };
 
+// SQL Server over ODBC and PostgreSQL alike.
 TEST_F(LoginTimeout, ASilentServerFailsTheLoginWithTheConnectionMessage) {
-    TMessageRecorder messages;
-    TADOConnection connection;
-    EXPECT_THROW(ReConnect(connection, BuildConnectionString(Server(), QStringLiteral("kelvocrm"),
-                                                             QStringLiteral("sa"), password_)),
-                 EAbort);
-    EXPECT_EQ(messages.Texts(), QStringList{QStringLiteral("连接数据库错误,请重新设置")});
-    EXPECT_FALSE(connection.Connected());
-    EXPECT_FALSE(
-        CanConnectTo(Server(), QStringLiteral("kelvocrm"), QStringLiteral("sa"), password_));
-    ASSERT_FALSE(log_.isEmpty());
-    for (const QString& line : log_)
-        EXPECT_FALSE(line.contains(QStringLiteral("s3cret"))) << line.toStdString();
+    kelvo::engine::RegisterPgDriver();
+    for (const QString& server : {Server(), QStringLiteral("pg:") + Server()}) {
+        SCOPED_TRACE(server.toStdString());
+        log_.clear();
+        TMessageRecorder messages;
+        TADOConnection connection;
+        EXPECT_THROW(ReConnect(connection, BuildConnectionString(server, QStringLiteral("kelvocrm"),
+                                                                 QStringLiteral("sa"), password_)),
+                     EAbort);
+        EXPECT_EQ(messages.Texts(), QStringList{QStringLiteral("连接数据库错误,请重新设置")});
+        EXPECT_FALSE(connection.Connected());
+        EXPECT_FALSE(
+            CanConnectTo(server, QStringLiteral("kelvocrm"), QStringLiteral("sa"), password_));
+        ASSERT_FALSE(log_.isEmpty());
+        for (const QString& line : log_)
+            EXPECT_FALSE(line.contains(QStringLiteral("s3cret"))) << line.toStdString();
+    }
 }
 
 } // namespace

@@ -3,7 +3,8 @@
 # Unix socket in that folder (no TCP port), with the login "sa" and the given password.
 #   pg-cluster.sh start <folder> <password>   create and start it; the server name for the
 #                                             programs is then "pg:<folder>,5432"
-#   pg-cluster.sh stop <folder>    stop it and remove the folder
+#   pg-cluster.sh restart <folder>            stop it (ending every session) and start it again
+#   pg-cluster.sh stop <folder>               stop it and remove the folder
 # PostgreSQL refuses to run as root: as root the cluster belongs to the account "postgres".
 set -euo pipefail
 action=${1:?start or stop}
@@ -43,6 +44,9 @@ CONF
     as_owner "$bin/pg_ctl" -D "$folder/data" -l "$folder/server.log" -w -t 60 start >/dev/null ||
         { cat "$folder/server.log" >&2; exit 1; }
     ;;
+restart)
+    as_owner "$bin/pg_ctl" -D "$folder/data" -l "$folder/server.log" -m fast -w -t 60 restart >/dev/null
+    ;;
 stop)
     if [ -d "$folder/data" ]; then
         as_owner "$bin/pg_ctl" -D "$folder/data" -m immediate -w stop >/dev/null 2>&1 || true
@@ -50,7 +54,7 @@ stop)
     rm -rf "$folder"
     ;;
 *)
-    echo "usage: $0 start|stop <folder>" >&2
+    echo "usage: $0 start|restart|stop <folder> [password]" >&2
     exit 2
     ;;
 esac

@@ -36,6 +36,15 @@ void LoadSchema(Session& session, const QString& schemaScript) {
 }
 
 void Generate(Session& session) {
+    Generate(TWriter{
+        [&](const QString& sql, const QVariantList& values) { session.Execute(sql, values); },
+        [&] { session.BeginTransaction(); },
+        [&] {
+            session.CommitTransaction();
+        }});
+}
+
+void Generate(const TWriter& writer) {
     QRandomGenerator random(20240601);
     const QDateTime now = QDateTime::currentDateTime();
     const QDate today = now.date();
@@ -46,12 +55,12 @@ void Generate(Session& session) {
         return QStringLiteral("u%1").arg(i, 2, 10, QLatin1Char('0'));
     };
 
-    session.BeginTransaction();
+    writer.begin();
     for (int u = 0; u < kUsers; ++u)
-        session.Execute(QStringLiteral("INSERT INTO Bs_User (cUserCode, cUserName, cPwd, "
-                                       "cRoleName) VALUES (?, ?, '', ?)"),
-                        {userCode(u), QStringLiteral("用户%1").arg(u),
-                         u == 0 ? QStringLiteral("admin") : QStringLiteral("user")});
+        writer.execute(QStringLiteral("INSERT INTO Bs_User (cUserCode, cUserName, cPwd, "
+                                      "cRoleName) VALUES (?, ?, '', ?)"),
+                       {userCode(u), QStringLiteral("用户%1").arg(u),
+                        u == 0 ? QStringLiteral("admin") : QStringLiteral("user")});
 
     QStringList customers;
     for (int i = 0; i < kCustomers; ++i) {
@@ -60,7 +69,7 @@ void Generate(Session& session) {
                              QStringLiteral("%1").arg(i / 24 + 1, 3, 10, QLatin1Char('0'));
         customers << code;
         const QString trade = pick(kTrades);
-        session.Execute(
+        writer.execute(
             QStringLiteral("INSERT INTO Bs_Customer (cCusCode, cCusFullName, cCusName, cCusMemo, "
                            "cCreatePsn, dCreateDate, mForcastMoney, cForcastMonth, cCusState, "
                            "cCusGrade, cCusPhone) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
@@ -73,7 +82,7 @@ void Generate(Session& session) {
     for (int i = 0; i < kOpportunities; ++i) {
         const QString code = today.addMonths(-(i % 30)).toString(QStringLiteral("yyyyMM")) +
                              QStringLiteral("%1").arg(i / 30 + 1, 3, 10, QLatin1Char('0'));
-        session.Execute(
+        writer.execute(
             QStringLiteral("INSERT INTO CRM_BusinessOpportunity (cBusOppCode, cCusCode, "
                            "cBusOppState, cBusOppType, mForcastMoney, cForcastMonth, cBusOppMemo, "
                            "cForcastTypeName, cCreatePsnCode, dEditDate) "
@@ -85,20 +94,19 @@ void Generate(Session& session) {
     }
     for (int i = 0; i < kMemos; ++i) {
         const QDateTime when = now.addSecs(-static_cast<qint64>(random.bounded(730 * 24 * 3600)));
-        session.Execute(QStringLiteral("INSERT INTO CRM_CustomerMemo (cCusCode, cCusMemoTitle, "
-                                       "cCusMemo, cCreatePsn, dCreateDate) VALUES (?, ?, ?, ?, ?)"),
-                        {customers[random.bounded(kCustomers)],
-                         QStringLiteral("拜访记录 %1").arg(i),
-                         QStringLiteral("%1 电话沟通了项目进度，客户希望下周安排演示。")
-                             .arg(when.date().toString(Qt::ISODate)),
-                         userCode(random.bounded(kUsers)), Stamp(when)});
+        writer.execute(QStringLiteral("INSERT INTO CRM_CustomerMemo (cCusCode, cCusMemoTitle, "
+                                      "cCusMemo, cCreatePsn, dCreateDate) VALUES (?, ?, ?, ?, ?)"),
+                       {customers[random.bounded(kCustomers)], QStringLiteral("拜访记录 %1").arg(i),
+                        QStringLiteral("%1 电话沟通了项目进度，客户希望下周安排演示。")
+                            .arg(when.date().toString(Qt::ISODate)),
+                        userCode(random.bounded(kUsers)), Stamp(when)});
     }
     QHash<QDate, int> perDay;
     for (int i = 0; i < kPlans; ++i) {
         const QDate day = today.addDays(random.bounded(-365, 61));
         const int sequence = ++perDay[day];
         const bool finished = day < today && random.bounded(10) < 7;
-        session.Execute(
+        writer.execute(
             QStringLiteral("INSERT INTO CRM_PlanMemo (cPlanCode, cCusCode, dPlanDate, cPlanTitle, "
                            "cPlanMemo, cCreatePsn, bFinished, cFinishPsn, dFinishDate, "
                            "cFinishMemo, dCreateDate) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
@@ -112,7 +120,7 @@ void Generate(Session& session) {
              finished ? QVariant(QStringLiteral("已完成")) : QVariant(),
              Stamp(QDateTime(day.addDays(-3), QTime(8, 30)))});
     }
-    session.CommitTransaction();
+    writer.commit();
 }
 
 } // namespace bench_data

@@ -12,6 +12,7 @@
 //   contains NAME)
 
 #include "bench/BenchDataSet.h"
+#include "bench/BenchStatements.h"
 #include "bench/BenchTiming.h"
 #include "engine/Instance.h"
 #include "engine/QKelvoDriver.h"
@@ -36,6 +37,9 @@
 #include <functional>
 #include <vector>
 
+using bench_statements::CustomerListStatement;
+using bench_statements::MemoListStatement;
+using bench_statements::PlanListStatement;
 using bench_timing::Median;
 using bench_timing::ReadThroughDriver;
 using bench_timing::TimeMs;
@@ -43,19 +47,6 @@ using kelvo::engine::Session;
 using kelvo::engine::TsqlError;
 
 namespace {
-
-// The list statements with the where parts their windows set for these runs.
-QStringList WhereParts(int index, const QString& part) {
-    QStringList parts = list_statements::DefaultWhereParts();
-    parts[index] = part;
-    return parts;
-}
-
-QString CustomerListStatement() {
-    return list_statements::AssembleStatement(list_statements::CustomerSelect(),
-                                              WhereParts(0, QStringLiteral("and(")),
-                                              list_statements::CustomerOrder());
-}
 
 const char* const kCustomerListTwin =
     "SELECT c.AutoId AS AutoId_Cus, c.cCusCode, c.cCusFullName, c.cCusName, "
@@ -89,25 +80,11 @@ const char* const kCustomerListTwin =
     "GROUP BY cCusCode) m ON m.cCusCode = c.cCusCode "
     "ORDER BY cCusGrade, maxdate DESC, cForcastMonth DESC, cCusState";
 
-QString MemoListStatement(const QString& defined1) {
-    return list_statements::AssembleStatement(
-        list_statements::MemoSelect(), WhereParts(3, defined1), list_statements::MemoOrder());
-}
-
 const char* const kMemoTwinColumns =
     "SELECT a.AutoId, b.cCusFullName, a.cCusCode, substr(a.dCreateDate, 1, 10) AS dcreatedate, "
     "a.dCreateDate AS dcreatedate2, a.cCusMemoTitle, a.cCusMemo, a.cCreatePsn, c.cUserName "
     "FROM CRM_CustomerMemo a LEFT JOIN Bs_Customer b ON a.cCusCode = b.cCusCode "
     "LEFT JOIN Bs_User c ON a.cCreatePsn = c.cUserCode ";
-
-QString PlanListStatement() {
-    QStringList parts = WhereParts(
-        3, QStringLiteral("and ((dPlanDate>=CONVERT(CHAR(10),dateadd(day,-31,getdate()),120))and "
-                          "(dPlanDate<=CONVERT(CHAR(10),dateadd(day,31,getdate()),120)))"));
-    parts[1] = QStringLiteral("(bFinished='未完成')");
-    return list_statements::AssembleStatement(list_statements::PlanSelect(), parts,
-                                              list_statements::PlanOrder());
-}
 
 const char* const kPlanTwin =
     "SELECT a.AutoId, b.cCusFullName, b.cCusCode, substr(a.dPlanDate, 1, 10) AS dplandate, "

@@ -354,6 +354,8 @@ std::vector<PgRowSet> PgDriver::Run(const QString& batch, const QVariantList& va
                 : PQexecParams(connection_, sql.constData(), static_cast<int>(parameters.size()),
                                nullptr, data.data(), lengths.data(), formats.data(), 0);
         const ExecStatusType status = PQresultStatus(result);
+        if (guarded && (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK))
+            PQclear(PQexec(connection_, "RELEASE SAVEPOINT kelvo_statement"));
         if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
             if (IsConnectionLost(connection_)) {
                 PQclear(result);

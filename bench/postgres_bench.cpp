@@ -1,0 +1,291 @@
+// The engine's list statements on a PostgreSQL server against hand-written PostgreSQL queries on
+// the same data (the engine benchmark's data set, loaded through the driver).
+//
+// Times each statement three ways:
+//   driver   the T-SQL text through the QKELVOPG driver as the program's data sets read it
+//   emitted  the PostgreSQL text the translator emitted, run through libpq
+//   twin     a hand-written PostgreSQL query returning the same rows, run through libpq
+// and reports medians and the ratios to the twin.
+//
+//   postgres_bench --server pg:<host or socket folder>,<port> --user U --password P
+//                  [--database kelvo_bench] [--runs N] [--reload]
+// The database is created and loaded when it does not exist (or with --reload).
+
+#include "bench/BenchDataSet.h"
+#include "bench/BenchStatements.h"
+#include "bench/BenchTiming.h"
+#include "engine/ServerRoute.h"
+#include "engine/pg/PgCatalog.h"
+#include "engine/pg/PgDriver.h"
+#include "engine/tsql/TsqlTranslator.h"
+#include "tests/support/ListStatements.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <libpq-fe.h>
+
+#include <cstdio>
+#include <stdexcept>
+#include <vector>
+
+using bench_timing::Median;
+using bench_timing::ReadThroughDriver;
+using bench_timing::TimeMs;
+
+namespace {
+
+const char* const kCustomerListTwin =
+    "SELECT c.AutoId AS AutoId_Cus, c.cCusCode, c.cCusFullName, c.cCusName, "
+    "c.mForcastMoney AS mForcastMoney_Cus, c.cForcastMonth AS cForcastMonth_Cus, "
+    "c.cCusState AS cCusState_Cus, c.cCusGrade AS cCusGrade_Cus, c.cCreatePsn, c.dCreateDate, "
+    "c.cCusMemo AS cCusMemo_Cus, c.cCusAddRessMx, c.cCusMainPerson, c.cMainPersonZw, c.cCusPhone, "
+    "c.cCusMobile, c.cCusFax, c.cCusEmail, c.cEntType, c.cCreaName, c.cLastName, c.cXsCusStatus, "
+    "c.cSourcePerson, c.cUserStatus, c.iFzSalerId, c.cFzSalerName, c.iTelStaffId, c.cTelStaffName, "
+    "c.iFwZrId, c.cFwZrName, c.iFwJyId, c.cFwJyName, c.cGradeName, c.cTelGrade, c.cFwGradeName, "
+    "c.cIndustryCode, c.cIndustryName, b.AutoId AS AutoId_BusOpp, b.cBusOppCode, b.cBusOppState, "
+    "b.cBusOppType, b.mForcastMoney AS mForcastMoney_BusOpp, "
+    "b.cForcastMonth AS cForcastMonth_BusOpp, b.cBusOppMemo, "
+    "b.cForcastTypeName AS cBusOppForcastTypeName, b.cCreatePsnCode AS cBusOppCreatePsnCode, "
+    "u.cUserName AS cBusOppCreatePsnName, "
+    "coalesce(c.cCusMemo, '') || chr(13) || coalesce(b.cBusOppMemo, '') AS cCusMemo, "
+    "CASE WHEN b.cBusOppCode IS NOT NULL THEN b.mForcastMoney ELSE c.mForcastMoney END "
+    "AS mForcastMoney, "
+    "CASE WHEN b.cBusOppCode IS NOT NULL THEN b.cForcastMonth ELSE c.cForcastMonth END "
+    "AS cForcastMonth, "
+    "CASE WHEN b.cBusOppCode IS NOT NULL AND b.cBusOppState <> '' THEN b.cBusOppState "
+    "ELSE c.cCusState END AS cCusState, "
+    "CASE WHEN b.cBusOppCode IS NOT NULL AND b.cBusOppType <> '' THEN b.cBusOppType "
+    "ELSE c.cCusGrade END AS cCusGrade, "
+    "substr(coalesce(m.maxdate, '2005-01-01'), 1, 10) AS maxdate, "
+    "CAST($1 AS date) - CAST(substr(coalesce(m.maxdate, '2005-01-01'), 1, 10) AS date) "
+    "AS daydiff "
+    "FROM Bs_Customer c "
+    "LEFT JOIN CRM_BusinessOpportunity b ON c.cCusCode = b.cCusCode "
+    "LEFT JOIN Bs_User u ON b.cCreatePsnCode = u.cUserCode "
+    "LEFT JOIN (SELECT cCusCode, max(dCreateDate) AS maxdate FROM CRM_CustomerMemo "
+    "GROUP BY cCusCode) m ON m.cCusCode = c.cCusCode "
+    "ORDER BY cCusGrade NULLS FIRST, maxdate DESC, cForcastMonth DESC NULLS LAST, "
+    "cCusState NULLS FIRST";
+
+const char* const kMemoTwinColumns =
+    "SELECT a.AutoId, b.cCusFullName, a.cCusCode, substr(a.dCreateDate, 1, 10) AS dcreatedate, "
+    "a.dCreateDate AS dcreatedate2, a.cCusMemoTitle, a.cCusMemo, a.cCreatePsn, c.cUserName "
+    "FROM CRM_CustomerMemo a LEFT JOIN Bs_Customer b ON a.cCusCode = b.cCusCode "
+    "LEFT JOIN Bs_User c ON a.cCreatePsn = c.cUserCode ";
+
+const char* const kPlanTwin =
+    "SELECT a.AutoId, b.cCusFullName, b.cCusCode, substr(a.dPlanDate, 1, 10) AS dplandate, "
+    "CASE WHEN a.bFinished = 0 THEN CAST(substr(a.dPlanDate, 1, 10) AS date) - CAST($1 AS date) "
+    "END AS DayDiff, a.cPlanTitle, a.cFinishMemo, a.cPlanMemo, "
+    "c.cUserName AS ccreatepsn, substr(a.dCreateDate, 1, 10) AS dcreatedate, "
+    "CASE a.bFinished WHEN 0 THEN '未完成' ELSE '已完成' END AS bfinished, "
+    "coalesce(d.cUserName, '') AS cfinishpsn, c.cUserCode, "
+    "coalesce(substr(a.dFinishDate, 1, 10), '') AS dfinishdate "
+    "FROM CRM_PlanMemo a LEFT JOIN Bs_Customer b ON a.cCusCode = b.cCusCode "
+    "LEFT JOIN Bs_User c ON a.cCreatePsn = c.cUserCode "
+    "LEFT JOIN Bs_User d ON a.cFinishPsn = d.cUserCode "
+    "WHERE a.bFinished = 0 AND a.dPlanDate >= $2 AND a.dPlanDate < $3 "
+    "ORDER BY dfinishdate DESC, dplandate, ccreatepsn NULLS FIRST";
+
+const char* const kCustomerCodeTwin =
+    "SELECT $1 || right(CAST(coalesce(CAST(max(substr(cCusCode, 7, 3)) AS integer), 0) + 1001 "
+    "AS text), 3) AS cCusCode FROM Bs_Customer WHERE cCusCode >= $1 AND cCusCode < $1 || "
+    "chr(65535)";
+
+struct Case {
+    const char* name;
+    QString tsql;
+    QString twin;
+    QStringList twinParameters;
+};
+
+// A statement run through libpq as it is: parameters as text, every value read.
+qint64 RunRaw(PGconn* connection, const QString& sql, const QStringList& parameters) {
+    const QByteArray text = sql.toUtf8();
+    std::vector<QByteArray> values;
+    std::vector<const char*> pointers;
+    for (const QString& p : parameters)
+        values.push_back(p.toUtf8());
+    for (const QByteArray& v : values)
+        pointers.push_back(v.constData());
+    PGresult* result = PQexecParams(connection, text.constData(), static_cast<int>(pointers.size()),
+                                    nullptr, pointers.data(), nullptr, nullptr, 0);
+    if (PQresultStatus(result) != PGRES_TUPLES_OK) {
+        const std::string message = PQresultErrorMessage(result);
+        PQclear(result);
+        throw std::runtime_error(message);
+    }
+    static volatile size_t seen = 0;
+    const int rows = PQntuples(result);
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < PQnfields(result); ++c)
+            seen = seen + static_cast<size_t>(PQgetlength(result, r, c));
+    }
+    PQclear(result);
+    return rows;
+}
+
+void Exec(QSqlDatabase& db, const QString& sql, const QVariantList& values = {}) {
+    QSqlQuery query(db);
+    query.prepare(sql);
+    for (const QVariant& value : values)
+        query.addBindValue(value);
+    if (!query.exec())
+        throw std::runtime_error(query.lastError().text().toStdString());
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QString server;
+    QString user = QStringLiteral("sa");
+    QString password;
+    QString database = QStringLiteral("kelvo_bench");
+    int runs = 11;
+    bool reload = false;
+    const QStringList args = QCoreApplication::arguments();
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        if (args[i] == u"--reload")
+            reload = true;
+        else if (i + 1 < args.size() && args[i] == u"--server")
+            server = args[++i];
+        else if (i + 1 < args.size() && args[i] == u"--user")
+            user = args[++i];
+        else if (i + 1 < args.size() && args[i] == u"--password")
+            password = args[++i];
+        else if (i + 1 < args.size() && args[i] == u"--database")
+            database = args[++i];
+        else if (i + 1 < args.size() && args[i] == u"--runs")
+            runs = std::max(1, args[++i].toInt());
+    }
+    if (kelvo::engine::RouteOf(server) != kelvo::engine::ServerKind::PostgreSql) {
+        std::fprintf(stderr, "postgres_bench: --server must name a PostgreSQL server (pg:...)\n");
+        return 2;
+    }
+    kelvo::engine::RegisterPgDriver();
+    try {
+        bool load = reload;
+        {
+            QSqlDatabase admin = kelvo::engine::AddServerDatabase(
+                {server, QStringLiteral("postgres"), user, password, 0}, QStringLiteral("admin"));
+            if (!admin.open())
+                throw std::runtime_error(admin.lastError().text().toStdString());
+            if (reload)
+                Exec(admin, QStringLiteral("DROP DATABASE ") + database);
+            QSqlQuery create(admin);
+            if (create.exec(QStringLiteral("CREATE DATABASE ") + database))
+                load = true;
+            admin.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("admin"));
+        QSqlDatabase db = kelvo::engine::AddServerDatabase({server, database, user, password, 0},
+                                                           QStringLiteral("bench"));
+        if (!db.open())
+            throw std::runtime_error(db.lastError().text().toStdString());
+        if (load) {
+            std::printf("generating %d customers, %d opportunities, %d memos, %d plans...\n",
+                        bench_data::kCustomers, bench_data::kOpportunities, bench_data::kMemos,
+                        bench_data::kPlans);
+            std::fflush(stdout);
+            const double loadMs = TimeMs([&] {
+                QFile script(QStringLiteral(KELVO_SOURCE_DIR "/data/kelvocrm.sql"));
+                if (!script.open(QIODevice::ReadOnly))
+                    throw std::runtime_error("cannot read the schema script");
+                for (const QString& batch :
+                     kelvo::engine::SplitBatches(QString::fromUtf8(script.readAll())))
+                    Exec(db, batch);
+                bench_data::Generate(bench_data::TWriter{
+                    [&](const QString& sql, const QVariantList& values) { Exec(db, sql, values); },
+                    [&] { db.transaction(); },
+                    [&] {
+                        db.commit();
+                    }});
+            });
+            std::printf("loaded in %.1f s\n", loadMs / 1000);
+        }
+        auto* connection = static_cast<PGconn*>(db.driver()->handle().value<void*>());
+        PQclear(PQexec(connection, "ANALYZE"));
+        const kelvo::engine::pg::PgCatalog catalog(connection);
+
+        const QDate today = QDate::currentDate();
+        const QString day = today.toString(Qt::ISODate);
+        QSqlQuery busyQuery(db);
+        busyQuery.exec(QStringLiteral("SELECT TOP 1 cCusCode FROM CRM_CustomerMemo GROUP BY "
+                                      "cCusCode ORDER BY count(*) DESC"));
+        busyQuery.next();
+        const QString busy = busyQuery.value(0).toString();
+        busyQuery.finish();
+
+        const std::vector<Case> cases = {
+            {"customer list",
+             bench_statements::CustomerListStatement(),
+             QString::fromUtf8(kCustomerListTwin),
+             {day}},
+            {"memos of one customer",
+             bench_statements::MemoListStatement(QStringLiteral("and (cCusCode='%1')").arg(busy)),
+             QString::fromUtf8(kMemoTwinColumns) +
+                 QStringLiteral("WHERE a.cCusCode = $1 ORDER BY a.dCreateDate DESC, "
+                                "c.cUserName NULLS FIRST"),
+             {busy}},
+            {"memos of this month",
+             bench_statements::MemoListStatement(QStringLiteral(
+                 "and ((dcreatedate>=CONVERT(CHAR(10),dateadd(day,-30,getdate()),120))and "
+                 "(dcreatedate<=CONVERT(CHAR(10),dateadd(day,0,getdate()),120)))")),
+             QString::fromUtf8(kMemoTwinColumns) +
+                 QStringLiteral("WHERE a.dCreateDate >= $1 AND a.dCreateDate < $2 "
+                                "ORDER BY a.dCreateDate DESC, c.cUserName NULLS FIRST"),
+             {today.addDays(-30).toString(Qt::ISODate), today.addDays(1).toString(Qt::ISODate)}},
+            {"plan list",
+             bench_statements::PlanListStatement(),
+             QString::fromUtf8(kPlanTwin),
+             {day, today.addDays(-31).toString(Qt::ISODate),
+              today.addDays(32).toString(Qt::ISODate)}},
+            {"customer code",
+             list_statements::CustomerCode(),
+             QString::fromUtf8(kCustomerCodeTwin),
+             {today.toString(QStringLiteral("yyyyMM"))}},
+        };
+
+        std::printf("\n%-22s %6s %10s %10s %10s %8s %9s\n", "statement", "rows", "driver ms",
+                    "emitted ms", "twin ms", "drv/twin", "emit/twin");
+        for (const Case& c : cases) {
+            // The text the driver sends: translated with the server's catalog.
+            const QString emittedSql = kelvo::engine::TranslateBatch(
+                                           c.tsql, &catalog, kelvo::engine::SqlDialect::PostgreSql)
+                                           .front()
+                                           .sqlite;
+            qint64 driverRows = 0;
+            qint64 emittedRows = 0;
+            qint64 twinRows = 0;
+            std::vector<double> driver;
+            std::vector<double> emitted;
+            std::vector<double> twin;
+            for (int run = 0; run < runs + 1; ++run) {
+                const double d = TimeMs([&] { driverRows = ReadThroughDriver(db, c.tsql); });
+                const double e = TimeMs([&] { emittedRows = RunRaw(connection, emittedSql, {}); });
+                const double t =
+                    TimeMs([&] { twinRows = RunRaw(connection, c.twin, c.twinParameters); });
+                if (run == 0)
+                    continue; // warm-up
+                driver.push_back(d);
+                emitted.push_back(e);
+                twin.push_back(t);
+            }
+            const double twinMs = Median(twin);
+            std::printf("%-22s %6lld %10.3f %10.3f %10.3f %8.2f %9.2f%s\n", c.name,
+                        static_cast<long long>(driverRows), Median(driver), Median(emitted), twinMs,
+                        Median(driver) / twinMs, Median(emitted) / twinMs,
+                        driverRows == twinRows ? "" : "  ROW COUNTS DIFFER");
+        }
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "postgres_bench: %s\n", error.what());
+        return 1;
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bench"));
+    return 0;
+}

@@ -165,15 +165,17 @@ class TsqlStatements : public ::testing::Test {
 protected:
     void SetUp() override {
         SetServerNow(QDateTime(QDate(2024, 3, 15), QTime(10, 20, 30, 123)));
-        db_.RunSqlite(QStringLiteral(
-            "ATTACH DATABASE ':memory:' AS master;"
-            "CREATE TABLE master.sysdatabases (name TEXT COLLATE TSQL, dbid INTEGER, filename "
-            "TEXT);"
-            "INSERT INTO master.sysdatabases VALUES ('master', 1, '/i/master.mdf'),"
-            "('kelvocrm', 5, '/i/kelvocrm.mdf'), ('userdb', 6, '/i/userdb.mdf');"
-            "CREATE TABLE sysfiles (fileid INTEGER, name TEXT COLLATE TSQL, filename TEXT);"
-            "INSERT INTO sysfiles VALUES (1, 'kelvocrm_Data', '/i/kelvocrm.mdf'), (2, "
-            "'kelvocrm_Log', '/i/kelvocrm_log.ldf');"));
+        // The attach tool's system tables exist on the embedded engine only.
+        if (!db_.OnPostgreSql())
+            db_.RunSqlite(QStringLiteral(
+                "ATTACH DATABASE ':memory:' AS master;"
+                "CREATE TABLE master.sysdatabases (name TEXT COLLATE TSQL, dbid INTEGER, filename "
+                "TEXT);"
+                "INSERT INTO master.sysdatabases VALUES ('master', 1, '/i/master.mdf'),"
+                "('kelvocrm', 5, '/i/kelvocrm.mdf'), ('userdb', 6, '/i/userdb.mdf');"
+                "CREATE TABLE sysfiles (fileid INTEGER, name TEXT COLLATE TSQL, filename TEXT);"
+                "INSERT INTO sysfiles VALUES (1, 'kelvocrm_Data', '/i/kelvocrm.mdf'), (2, "
+                "'kelvocrm_Log', '/i/kelvocrm_log.ldf');"));
         db_.Run(QString::fromUtf8(kData));
     }
     void TearDown() override { SetServerNow(std::nullopt); }

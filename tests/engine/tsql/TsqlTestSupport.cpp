@@ -1,6 +1,16 @@
 #include "tests/engine/tsql/TsqlTestSupport.h"
 
+#include "engine/ServerRoute.h"
+#include "engine/pg/PgDriver.h"
 #include "engine/tsql/TsqlCatalog.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <gtest/gtest.h>
 
 #include <sqlite3.h>
 
@@ -124,6 +134,31 @@ QVariant Column(sqlite3_stmt* stmt, int column) {
 } // namespace
 
 TsqlDatabase::TsqlDatabase(bool withSchema) {
+    const QString server = qEnvironmentVariable("KELVO_TEST_SERVER");
+    if (!server.isEmpty()) {
+        static int serial = 0;
+        RegisterPgDriver();
+        database_ =
+            QStringLiteral("tsql_%1_%2").arg(QCoreApplication::applicationPid()).arg(++serial);
+        connection_ = database_;
+        const QString password = qEnvironmentVariable("KELVO_TEST_PASSWORD");
+        {
+            QSqlDatabase admin = AddServerDatabase(
+                {server, QStringLiteral("postgres"), QStringLiteral("sa"), password, 0},
+                connection_ + QStringLiteral("-admin"));
+            if (!admin.open() ||
+                !QSqlQuery(admin).exec(QStringLiteral("CREATE DATABASE ") + database_))
+                ADD_FAILURE() << admin.lastError().text().toStdString();
+        }
+        QSqlDatabase::removeDatabase(connection_ + QStringLiteral("-admin"));
+        QSqlDatabase db =
+            AddServerDatabase({server, database_, QStringLiteral("sa"), password, 0}, connection_);
+        if (!db.open())
+            ADD_FAILURE() << db.lastError().text().toStdString();
+        if (withSchema)
+            RunScript(QString::fromUtf8(kSchema));
+        return;
+    }
     sqlite3_open(":memory:", &db_);
     RegisterTsqlRuntime(db_);
     sqlite3_create_function_v2(db_, "udf_kelvo_fn_getpy", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
@@ -133,7 +168,54 @@ TsqlDatabase::TsqlDatabase(bool withSchema) {
 }
 
 TsqlDatabase::~TsqlDatabase() {
+    if (OnPostgreSql()) {
+        const QString server = qEnvironmentVariable("KELVO_TEST_SERVER");
+        QSqlDatabase::database(connection_, false).close();
+        QSqlDatabase::removeDatabase(connection_);
+        {
+            QSqlDatabase admin =
+                AddServerDatabase({server, QStringLiteral("postgres"), QStringLiteral("sa"),
+                                   qEnvironmentVariable("KELVO_TEST_PASSWORD"), 0},
+                                  connection_ + QStringLiteral("-admin"));
+            if (admin.open())
+                QSqlQuery(admin).exec(QStringLiteral("DROP DATABASE ") + database_);
+        }
+        QSqlDatabase::removeDatabase(connection_ + QStringLiteral("-admin"));
+        return;
+    }
     sqlite3_close(db_);
+}
+
+ResultSet TsqlDatabase::RunOnPostgreSql(const QString& batch, const QVariantList& values) {
+    // What the front end refuses fails here with its line, which a driver's error cannot carry.
+    TranslateBatch(batch, nullptr, SqlDialect::PostgreSql);
+    QSqlQuery query(QSqlDatabase::database(connection_, false));
+    query.prepare(batch);
+    for (const QVariant& value : values)
+        query.addBindValue(value);
+    if (!query.exec())
+        throw TsqlError(query.lastError().nativeErrorCode().toInt(),
+                        query.lastError().databaseText());
+    ResultSet result;
+    const QSqlRecord record = query.record();
+    for (int c = 0; c < record.count(); ++c)
+        result.columns << record.fieldName(c);
+    while (query.next()) {
+        QVariantList row;
+        for (int c = 0; c < record.count(); ++c) {
+            const QVariant value = query.value(c);
+            if (value.isNull())
+                row << QVariant();
+            else if (value.typeId() == QMetaType::QDateTime)
+                row << value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+            else if (value.typeId() == QMetaType::Int)
+                row << QVariant(value.toLongLong());
+            else
+                row << value;
+        }
+        result.rows.push_back(row);
+    }
+    return result;
 }
 
 QVariantList ResultSet::Column(const QString& name) const {
@@ -149,6 +231,8 @@ QVariantList ResultSet::Column(const QString& name) const {
 }
 
 ResultSet TsqlDatabase::Run(const QString& batch, const QVariantList& values) {
+    if (OnPostgreSql())
+        return RunOnPostgreSql(batch, values);
     ResultSet rows;
     qsizetype next = 0;
     tsql::SqliteCatalog catalog(db_);
@@ -206,6 +290,8 @@ QVariant TsqlDatabase::Value(const QString& batch, const QVariantList& values) {
 }
 
 void TsqlDatabase::RunSqlite(const QString& sql) {
+    if (OnPostgreSql())
+        throw TsqlError(0, QStringLiteral("SQLite text on a PostgreSQL server"));
     char* message = nullptr;
     if (sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
         const QString text = QString::fromUtf8(message);

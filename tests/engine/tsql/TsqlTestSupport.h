@@ -30,7 +30,10 @@ struct ResultSet {
 };
 
 // An in-memory SQLite connection with the T-SQL runtime, the system's tables (few rows) and a
-// stand-in for the pinyin function that knows a handful of characters.
+// stand-in for the pinyin function that knows a handful of characters. With KELVO_TEST_SERVER
+// (and KELVO_TEST_PASSWORD) naming a PostgreSQL server, a database of its own there instead,
+// reached through the QKELVOPG driver; values come back as SQLite gives them (integers as
+// qlonglong, datetimes as their canonical text), so that the same answers compare.
 class TsqlDatabase {
 public:
     explicit TsqlDatabase(bool withSchema = true);
@@ -48,9 +51,14 @@ public:
     void RunScript(const QString& script);
     // SQLite directly, for what T-SQL has no words for (attaching a catalog).
     void RunSqlite(const QString& sql);
+    bool OnPostgreSql() const { return !connection_.isEmpty(); }
 
 private:
+    ResultSet RunOnPostgreSql(const QString& batch, const QVariantList& values);
+
     sqlite3* db_ = nullptr;
+    QString connection_; // the Qt connection to the PostgreSQL database
+    QString database_;
 };
 
 } // namespace kelvo::engine::test

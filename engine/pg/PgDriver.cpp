@@ -9,11 +9,10 @@
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QSqlError>
-#include <QSqlField>
-#include <QSqlRecord>
 
 #include <libpq-fe.h>
 
+#include <cstring>
 #include <mutex>
 
 namespace kelvo::engine {
@@ -91,6 +90,20 @@ QMetaType TypeOf(ValueKind kind, Oid oid) {
     }
 }
 
+// "YYYY-MM-DD HH:MM:SS.mmm", the form every datetime is kept in, read without a format parser.
+QDateTime CanonicalDateTime(const char* text) {
+    if (std::strlen(text) != 23)
+        return QDateTime::fromString(QString::fromLatin1(text), kCanonical);
+    auto number = [text](int from, int length) {
+        int value = 0;
+        for (int i = from; i < from + length; ++i)
+            value = value * 10 + (text[i] - '0');
+        return value;
+    };
+    return QDateTime(QDate(number(0, 4), number(5, 2), number(8, 2)),
+                     QTime(number(11, 2), number(14, 2), number(17, 2), number(20, 3)));
+}
+
 QVariant ValueOf(const PGresult* result, int row, int column, QMetaType type) {
     if (PQgetisnull(result, row, column))
         return QVariant(type);
@@ -103,7 +116,7 @@ QVariant ValueOf(const PGresult* result, int row, int column, QMetaType type) {
     case QMetaType::Double:
         return QVariant(std::strtod(text, nullptr));
     case QMetaType::QDateTime:
-        return QVariant(QDateTime::fromString(QString::fromLatin1(text), kCanonical));
+        return QVariant(CanonicalDateTime(text));
     case QMetaType::QByteArray: {
         size_t length = 0;
         unsigned char* bytes =
@@ -480,117 +493,6 @@ std::vector<PgRowSet> PgDriver::Run(const QString& batch, const QVariantList& va
         }
     }
     return sets;
-}
-
-PgResult::PgResult(const PgDriver* driver) : QSqlResult(driver) {}
-
-bool PgResult::Execute(const QString& batch, const QVariantList& values) {
-    sets_.clear();
-    current_ = 0;
-    auto* driver = const_cast<PgDriver*>(static_cast<const PgDriver*>(this->driver()));
-    try {
-        sets_ = driver->Run(batch, values);
-    } catch (const TsqlError& error) {
-        sets_.clear();
-        setLastError(ToSqlError(error, QStringLiteral("Unable to execute statement"),
-                                error.Number() == 102 ? QSqlError::StatementError
-                                                      : QSqlError::UnknownError));
-        setActive(false);
-        return false;
-    }
-    // The first row set is the one read first; a batch without one reports its last count.
-    while (current_ + 1 < sets_.size() && !sets_[current_].hasRows)
-        ++current_;
-    setLastError(QSqlError());
-    setSelect(Current() != nullptr);
-    setActive(true);
-    setAt(QSql::BeforeFirstRow);
-    return true;
-}
-
-const PgRowSet* PgResult::Current() const {
-    return current_ < sets_.size() && sets_[current_].hasRows ? &sets_[current_] : nullptr;
-}
-
-bool PgResult::reset(const QString& query) {
-    return Execute(query, {});
-}
-
-bool PgResult::prepare(const QString& query) {
-    prepared_ = query;
-    return true;
-}
-
-bool PgResult::exec() {
-    return Execute(prepared_, boundValues());
-}
-
-QVariant PgResult::data(int column) {
-    const PgRowSet* set = Current();
-    if (set == nullptr || at() < 0 || static_cast<size_t>(at()) >= set->rows.size() || column < 0 ||
-        column >= set->names.size())
-        return {};
-    return set->rows[static_cast<size_t>(at())][column];
-}
-
-bool PgResult::isNull(int column) {
-    return data(column).isNull();
-}
-
-bool PgResult::fetch(int row) {
-    const PgRowSet* set = Current();
-    if (set == nullptr || row < 0 || static_cast<size_t>(row) >= set->rows.size())
-        return false;
-    setAt(row);
-    return true;
-}
-
-bool PgResult::fetchFirst() {
-    return fetch(0);
-}
-
-bool PgResult::fetchLast() {
-    const PgRowSet* set = Current();
-    return set != nullptr && fetch(static_cast<int>(set->rows.size()) - 1);
-}
-
-int PgResult::size() {
-    const PgRowSet* set = Current();
-    return set != nullptr ? static_cast<int>(set->rows.size()) : -1;
-}
-
-int PgResult::numRowsAffected() {
-    for (auto it = sets_.rbegin(); it != sets_.rend(); ++it) {
-        if (it->rowsAffected >= 0)
-            return static_cast<int>(it->rowsAffected);
-    }
-    return -1;
-}
-
-QSqlRecord PgResult::record() const {
-    QSqlRecord record;
-    if (const PgRowSet* set = Current()) {
-        for (qsizetype c = 0; c < set->names.size(); ++c)
-            record.append(QSqlField(set->names[c], set->types[c]));
-    }
-    return record;
-}
-
-QVariant PgResult::lastInsertId() const {
-    return {};
-}
-
-bool PgResult::nextResult() {
-    for (size_t next = current_ + 1; next < sets_.size(); ++next) {
-        if (sets_[next].hasRows) {
-            current_ = next;
-            setSelect(true);
-            setAt(QSql::BeforeFirstRow);
-            return true;
-        }
-    }
-    current_ = sets_.size();
-    return false;
 }
 
 } // namespace pg

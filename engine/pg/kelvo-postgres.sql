@@ -4,10 +4,11 @@
 -- changes); an administrator may run it by hand with psql as the database's owner.
 -- Datetimes travel as canonical texts 'YYYY-MM-DD HH:MM:SS.mmm', as on the embedded engine.
 
--- Names and texts compare without regard to case or width, and trailing blanks do not count
+-- Names and texts compare without regard to case or width, Chinese sorts by its pinyin (as in
+-- SQL Server's Chinese_PRC collations), and trailing blanks do not count
 -- (blanks are ignorable in this collation).
 DO $$ BEGIN
-    CREATE COLLATION tsql (provider = icu, locale = 'und-u-ka-shifted-kv-space-ks-level2',
+    CREATE COLLATION tsql (provider = icu, locale = 'zh-u-ka-shifted-kv-space-ks-level2',
                            deterministic = false);
 EXCEPTION WHEN duplicate_object THEN NULL; END $$;
 DO $$ BEGIN

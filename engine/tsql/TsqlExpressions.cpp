@@ -331,10 +331,26 @@ void ExpressionEmitter::Unify(Sql& left, Sql& right, const QString& op, int line
         right = Implicit(right, target);
 }
 
+namespace {
+
+// A computed value that is the same for every row: PostgreSQL works it out once when it is a
+// subquery of its own, where it would otherwise compute it for each row.
+void OncePerStatement(Sql& value) {
+    if (ForPostgreSql() && value.constant && !value.literal &&
+        value.text.contains(QLatin1Char('(')))
+        value.text = QLatin1String("(SELECT ") + value.text + QLatin1Char(')');
+}
+
+} // namespace
+
 Sql ExpressionEmitter::EmitCompare(const Expr& e) {
     Sql left = Emit(*e.args[0]);
     Sql right = Emit(*e.args[1]);
     Unify(left, right, e.text, e.line);
+    if (!left.constant || !right.constant) {
+        OncePerStatement(left);
+        OncePerStatement(right);
+    }
     Sql result;
     result.type = SqlType::Of(TypeKind::Bit);
     result.constant = left.constant && right.constant;
@@ -554,6 +570,10 @@ Sql ExpressionEmitter::EmitBetween(const Expr& e) {
     Sql high = Emit(*e.args[2]);
     Unify(value, low, QStringLiteral(">="), e.line);
     Unify(value, high, QStringLiteral("<="), e.line);
+    if (!value.constant) {
+        OncePerStatement(low);
+        OncePerStatement(high);
+    }
     return {QLatin1Char('(') + ComparisonOperand(value, low) +
                 (e.negated ? QLatin1String(" NOT BETWEEN ") : QLatin1String(" BETWEEN ")) +
                 low.text + QLatin1String(" AND ") + high.text + QLatin1Char(')'),

@@ -235,6 +235,12 @@ Sql FunctionEmitter::Emit() {
         if (diff) {
             DateArgument(0);
             DateArgument(1);
+            // Days between canonical datetimes: PostgreSQL's own date arithmetic.
+            if (ForPostgreSql() && part == QLatin1String("'day'"))
+                return Text(QStringLiteral("(CAST(substr(%2, 1, 10) AS date) - "
+                                           "CAST(substr(%1, 1, 10) AS date))")
+                                .arg(args_[0].text, args_[1].text),
+                            SqlType::Of(TypeKind::Int));
             return Text(QLatin1String("tsql_datediff(") + part + QLatin1String(", ") + Joined() +
                             QLatin1Char(')'),
                         SqlType::Of(TypeKind::Int));
@@ -248,6 +254,11 @@ Sql FunctionEmitter::Emit() {
             same.column = false;
             return same;
         }
+        if (ForPostgreSql() && part == QLatin1String("'day'") && date.type.IsDate())
+            return Text(QStringLiteral("to_char(CAST(%2 AS timestamp) + CAST(%1 AS integer) * "
+                                       "interval '1 day', 'YYYY-MM-DD HH24:MI:SS.MS')")
+                            .arg(args_[0].text, date.text),
+                        type);
         return Text(QLatin1String("tsql_dateadd(") + part + QLatin1String(", ") + Joined() +
                         QLatin1Char(')'),
                     type);

@@ -719,6 +719,55 @@ LANGUAGE sql IMMUTABLE AS $$ SELECT tsql_dateadd_v(part, n, d) $$;
 CREATE OR REPLACE FUNCTION tsql_dateadd(part text, n text, d text) RETURNS text
 LANGUAGE sql IMMUTABLE AS $$ SELECT tsql_dateadd_v(part, n, d) $$;
 
+-- SCOPE_IDENTITY() and @@IDENTITY: the last identity value this session took, NULL before any.
+CREATE OR REPLACE FUNCTION tsql_identity() RETURNS bigint LANGUAGE plpgsql VOLATILE AS $$
+BEGIN
+    RETURN lastval();
+EXCEPTION WHEN object_not_in_prerequisite_state THEN
+    RETURN NULL;
+END $$;
+
+-- A scalar subquery's value, given how many rows it found (at most two are read).
+CREATE OR REPLACE FUNCTION tsql_one_row(n bigint, v anyelement) RETURNS anyelement
+LANGUAGE plpgsql IMMUTABLE AS $$
+BEGIN
+    IF n > 1 THEN
+        PERFORM tsql_fail(512, 'Subquery returned more than 1 value. This is not permitted when the subquery follows =, !=, <, <= , >, >= or when the subquery is used as an expression.');
+    END IF;
+    RETURN v;
+END $$;
+
+-- A datetime as SQL Server's number for it: days since 1900-01-01 and the fraction of its day.
+CREATE OR REPLACE FUNCTION tsql_days(v text) RETURNS double precision
+LANGUAGE sql IMMUTABLE STRICT AS $$
+    SELECT extract(epoch FROM tsql_ts(v) - timestamp '1900-01-01') / 86400
+$$;
+
+-- A moment in days: a number as it is, a text as the datetime it reads as.
+CREATE OR REPLACE FUNCTION tsql_moment(v anyelement) RETURNS numeric
+LANGUAGE sql IMMUTABLE AS $$
+    SELECT CASE WHEN v IS NULL THEN NULL
+                WHEN pg_typeof(v) IN ('bigint'::regtype, 'integer'::regtype, 'numeric'::regtype,
+                                      'double precision'::regtype, 'smallint'::regtype)
+                    THEN v::text::numeric
+                ELSE tsql_days(v::text)::numeric END
+$$;
+
+-- A datetime plus or minus a number of days or another datetime.
+CREATE OR REPLACE FUNCTION tsql_dateplus(a anyelement, b anycompatible, sign integer) RETURNS text
+LANGUAGE plpgsql IMMUTABLE AS $$
+DECLARE
+    total numeric := tsql_moment(a) + sign * tsql_moment(b);
+BEGIN
+    IF total IS NULL THEN
+        RETURN NULL;
+    END IF;
+    IF total < -53690 OR total >= 2958464 THEN
+        PERFORM tsql_fail(8115, 'Arithmetic overflow error converting expression to data type datetime.');
+    END IF;
+    RETURN tsql_to_datetime(total, -1, 0);
+END $$;
+
 -- Pinyin initials: every Chinese character becomes the upper-case first letter of its reading
 -- (the table kelvo_pinyin), every other character stays.
 CREATE OR REPLACE FUNCTION kelvo_getpy(t text) RETURNS text

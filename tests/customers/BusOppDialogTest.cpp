@@ -185,7 +185,8 @@ TEST_F(BusOppDialogTest, SettingTheMemoKeepsStateAmountAndMonthAndClearsTheGrade
     dialog->redtBusOppMemo->setPlainText("年底上线，已确认预算");
     QTest::mouseClick(dialog->btnOk, Qt::LeftButton);
     EXPECT_TRUE(dialog->IsSaveOk);
-    EXPECT_EQ(Opportunity("202501007"), "目标客户||5000.00|2025.06|年底上线，已确认预算|服务|admin");
+    EXPECT_EQ(Opportunity("202501007"),
+              "目标客户||5000.00|2025.06|年底上线，已确认预算|服务|admin");
 }
 
 TEST_F(BusOppDialogTest, DoubleClicksOnTheLabelsEmptyTheBoxes) {

@@ -1,5 +1,6 @@
 #include "bench/BenchDataSet.h"
 
+#include "engine/tsql/ServerClock.h"
 #include "engine/tsql/TsqlTranslator.h"
 
 #include <QDateTime>
@@ -46,7 +47,8 @@ void Generate(Session& session) {
 
 void Generate(const TWriter& writer) {
     QRandomGenerator random(20240601);
-    const QDateTime now = QDateTime::currentDateTime();
+    // Dates fall around the server's today, which the lists compare them with.
+    const QDateTime now = kelvo::engine::ServerNow();
     const QDate today = now.date();
     auto pick = [&](const auto& list) {
         return QString::fromUtf8(list[random.bounded(static_cast<int>(std::size(list)))]);

@@ -17,6 +17,7 @@
 #include "engine/Instance.h"
 #include "engine/QKelvoDriver.h"
 #include "engine/Session.h"
+#include "engine/tsql/ServerClock.h"
 #include "engine/tsql/TsqlCatalog.h"
 #include "engine/tsql/TsqlTranslator.h"
 #include "tests/support/ListStatements.h"
@@ -219,7 +220,7 @@ int main(int argc, char** argv) {
         if (!qt.open())
             throw TsqlError(qt.lastError().nativeErrorCode().toInt(),
                             qt.lastError().databaseText());
-        const QDate today = QDate::currentDate();
+        const QDate today = kelvo::engine::ServerNow().date();
         const QString day = today.toString(Qt::ISODate);
         // The customer with the most memos, so that its list is not trivially short.
         const QString busy =

@@ -17,6 +17,7 @@
 #include "engine/ServerRoute.h"
 #include "engine/pg/PgCatalog.h"
 #include "engine/pg/PgDriver.h"
+#include "engine/tsql/ServerClock.h"
 #include "engine/tsql/TsqlTranslator.h"
 #include "tests/support/ListStatements.h"
 
@@ -212,7 +213,7 @@ int main(int argc, char** argv) {
         PQclear(PQexec(connection, "ANALYZE"));
         const kelvo::engine::pg::PgCatalog catalog(connection);
 
-        const QDate today = QDate::currentDate();
+        const QDate today = kelvo::engine::ServerNow().date();
         const QString day = today.toString(Qt::ISODate);
         QSqlQuery busyQuery(db);
         busyQuery.exec(QStringLiteral("SELECT TOP 1 cCusCode FROM CRM_CustomerMemo GROUP BY "

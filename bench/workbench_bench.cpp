@@ -17,6 +17,7 @@
 #include "engine/Session.h"
 #include "engine/tsql/TsqlTranslator.h"
 #include "shell/GobalVariableAppUnit.h"
+#include "shell/WorkstationClock.h"
 #include "shell/frmLoginLogicUnit.h"
 #include "shell/frmServerSetLogicUnit.h"
 #include "tests/support/TempSettings.h"
@@ -121,7 +122,7 @@ int main(int argc, char** argv) {
         login.SetServer(GobalVariable->MasterServer);
         login.SetDataBase(Database);
         login.SetUserCode(QStringLiteral("u00"));
-        login.SetLoginDate(QDateTime::currentDateTime());
+        login.SetLoginDate(WorkstationClock::Now());
         login.CommitLogin();
     }
     GobalVariable->BusinessAC->ConnectLogin();

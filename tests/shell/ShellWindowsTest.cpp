@@ -61,6 +61,9 @@ protected:
     bool LogIn(const QString& code, const QString& password) {
         TfrmLogin login;
         login.show();
+        // On a shared server each test program has a database of its own.
+        if (TTempEngineDatabase::OnSharedServer())
+            Type(&login, "cmbDataBase", TTempEngineDatabase::Database());
         Type(&login, "cmbUser", code);
         Type(&login, "edtPwd", password);
         Click(&login, "btnOk");
@@ -134,21 +137,21 @@ TEST(ServerSettings, OkChecksInOrderAndStoresOnlyATestedConnection) {
     dialog.show();
     const struct {
         const char* user;
-        const char* database;
+        QString database;
         QString password;
         const char* message;
     } refusals[] = {
-        {"", "", db.Password(), "用户名不能为空"},
-        {"sa", "", db.Password(), "数据库不能为空"},
-        {"sa", "kelvocrm", QStringLiteral("wrong"), "数据库连接失败"},
-        {"nobody", "kelvocrm", db.Password(), "数据库连接失败"},
+        {"", QString(), db.Password(), "用户名不能为空"},
+        {"sa", QString(), db.Password(), "数据库不能为空"},
+        {"sa", db.Database(), QStringLiteral("wrong"), "数据库连接失败"},
+        {"nobody", db.Database(), db.Password(), "数据库连接失败"},
     };
     Type(&dialog, "edtServer", db.Server());
     for (const auto& r : refusals) {
         SCOPED_TRACE(r.message);
         recorder.Clear();
         Type(&dialog, "edtUser", QString::fromUtf8(r.user));
-        Type(&dialog, "edtDataBase", QString::fromUtf8(r.database));
+        Type(&dialog, "edtDataBase", r.database);
         Type(&dialog, "edtPwd", r.password);
         Click(&dialog, "btnOK");
         EXPECT_EQ(recorder.Texts(), QStringList{QString::fromUtf8(r.message)});
@@ -161,7 +164,7 @@ TEST(ServerSettings, OkChecksInOrderAndStoresOnlyATestedConnection) {
 
     recorder.Clear();
     Type(&dialog, "edtUser", QStringLiteral(" sa "));
-    Type(&dialog, "edtDataBase", QStringLiteral("kelvocrm"));
+    Type(&dialog, "edtDataBase", db.Database());
     Type(&dialog, "edtPwd", db.Password());
     Click(&dialog, "btnOK");
     EXPECT_TRUE(recorder.Texts().isEmpty());
@@ -179,10 +182,8 @@ TEST(ServerSettings, OkChecksInOrderAndStoresOnlyATestedConnection) {
         EXPECT_NE(DecryptText(stored), stored) << name;
     }
     EXPECT_EQ(ReadRegString(key, QStringLiteral("Section")), QStringLiteral("Kelvo客户管理"));
-    EXPECT_EQ(DecryptText(ReadRegString(key, QStringLiteral("MasterDataBase"))),
-              QStringLiteral("kelvocrm"));
-    EXPECT_EQ(DecryptText(ReadRegString(key, QStringLiteral("LoginDataBase"))),
-              QStringLiteral("kelvocrm"));
+    EXPECT_EQ(DecryptText(ReadRegString(key, QStringLiteral("MasterDataBase"))), db.Database());
+    EXPECT_EQ(DecryptText(ReadRegString(key, QStringLiteral("LoginDataBase"))), db.Database());
     EXPECT_EQ(DecryptText(ReadRegString(key, QStringLiteral("MasterDBPwd"))), db.Password());
 }
 
@@ -215,7 +216,7 @@ TEST_F(ShellTest, LoginChecksTheCodeAndThePassword) {
         }
     }
     EXPECT_EQ(GobalVariable->UserName, QStringLiteral("刘洋"));
-    EXPECT_EQ(GobalVariable->LoginDataBase, QStringLiteral("kelvocrm"));
+    EXPECT_EQ(GobalVariable->LoginDataBase, TTempEngineDatabase::Database());
 }
 
 TEST_F(ShellTest, ReLoginCaptionsAndTheRememberedUser) {

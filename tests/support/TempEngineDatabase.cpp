@@ -133,9 +133,13 @@ TTempEngineDatabase::~TTempEngineDatabase() {
     }
 }
 
+bool TTempEngineDatabase::OnSharedServer() {
+    return !SharedServer().isEmpty();
+}
+
 QString TTempEngineDatabase::Database() {
     // Test programs share one PostgreSQL server: each has a database of its own.
-    if (!SharedServer().isEmpty())
+    if (OnSharedServer())
         return QStringLiteral("kelvocrm_%1").arg(QCoreApplication::applicationPid());
     return QStringLiteral("kelvocrm");
 }

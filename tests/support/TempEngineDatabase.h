@@ -24,6 +24,8 @@ public:
 
     QString Server() const { return server_; }
     static QString Database();
+    // True when the tests run on a shared PostgreSQL server instead of an engine instance.
+    static bool OnSharedServer();
     static QString User() { return QStringLiteral("sa"); }
     const QString& Password() const { return password_; }
     QString ConnectionString() const;

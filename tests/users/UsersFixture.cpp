@@ -81,6 +81,7 @@ void TUsersTest::TearDown() {
 bool TUsersTest::LogIn(const QString& code, const QString& password) {
     TfrmLogin login;
     login.show();
+    Child<QComboBox>(&login, "cmbDataBase")->setEditText(TTempEngineDatabase::Database());
     Child<QComboBox>(&login, "cmbUser")->setEditText(code);
     SetText(&login, "edtPwd", password);
     Click(&login, "btnOk");

@@ -134,6 +134,8 @@ TEST_F(CustomerPageTest, PickedMonthsAndTheToLabel) {
 }
 
 TEST_F(CustomerPageTest, SearchesWhileTypingAgainstALocalServer) {
+    if (TTempEngineDatabase::OnSharedServer())
+        GTEST_SKIP() << "the local server is always the embedded engine";
     qputenv("KELVO_INSTANCE_DIR", db_.Server().toUtf8());
     LogIn(QStringLiteral("admin"), QStringLiteral("localhost"));
     Open();
@@ -168,6 +170,8 @@ TEST_F(CustomerPageTest, AnotherServerSearchesOnlyOnF3AndEnter) {
 }
 
 TEST_F(CustomerPageTest, RestrictedUsersTypeTwoBytesBeforeASearch) {
+    if (TTempEngineDatabase::OnSharedServer())
+        GTEST_SKIP() << "the local server is always the embedded engine";
     const struct {
         const char* user;
         bool refused;

@@ -59,7 +59,7 @@ WorkbenchTest::~WorkbenchTest() {
 void WorkbenchTest::LogIn(const QString& userCode, const QString& server) {
     TfrmLoginLogic logic;
     logic.SetServer(server.isEmpty() ? GobalVariable->MasterServer : server);
-    logic.SetDataBase(QStringLiteral("kelvocrm"));
+    logic.SetDataBase(TTempEngineDatabase::Database());
     logic.SetUserCode(userCode);
     logic.SetLoginDate(Now());
     logic.CommitLogin();

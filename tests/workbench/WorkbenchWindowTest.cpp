@@ -69,6 +69,8 @@ TEST_F(WorkbenchWindowTest, TheCustomerListTakesHalfTheHeightAtEveryResize) {
 }
 
 TEST_F(WorkbenchWindowTest, ARealMessageBoxAndARealPopUpMenu) {
+    if (TTempEngineDatabase::OnSharedServer())
+        GTEST_SKIP() << "the local server is always the embedded engine";
     UseRealMessageBoxes();
     qputenv("KELVO_INSTANCE_DIR", db_.Server().toUtf8());
     LogIn(QStringLiteral("liuyang"), QStringLiteral("localhost"));

@@ -1,6 +1,7 @@
 #include "data/AdoConnectionUnit.h"
 #include "data/AdoQueryUnit.h"
 #include "data/DataBaseOperateADOUnit.h"
+#include "engine/PasswordHash.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TempEngineDatabase.h"
@@ -17,7 +18,7 @@
 namespace {
 
 bool OnSharedServer() {
-    return !qEnvironmentVariableIsEmpty("KELVO_TEST_SERVER");
+    return TTempEngineDatabase::OnSharedServer();
 }
 
 TEST(SharedServer, TwoWorkstationsAtOnceGetDistinctCodesAndLoseNothing) {
@@ -101,6 +102,44 @@ TEST(SharedServer, ARestartFailsOneActionWithTheMessageAndTheNextReconnects) {
     EXPECT_TRUE(ExecuteSql(query, QStringLiteral("select 3 as three"), true));
     EXPECT_EQ(query.FieldByName(QStringLiteral("three")).AsString(), QStringLiteral("3"));
     EXPECT_TRUE(messages.Texts().isEmpty());
+}
+
+// The administrator's way of setting up a server: an empty database, then the schema and demo
+// scripts through kelvosql from a workstation.
+TEST(SharedServer, KelvosqlFillsAnEmptyDatabaseWithTheSchemaAndTheDemo) {
+    if (!OnSharedServer())
+        GTEST_SKIP() << "needs KELVO_TEST_SERVER";
+    TTempEngineDatabase db{TTempEngineDatabase::TSchema::Empty};
+    const auto kelvosql = [&db](QStringList arguments) {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("SQLCMDPASSWORD"), db.Password());
+        process.setProcessEnvironment(environment);
+        arguments = QStringList{QStringLiteral("-S"), db.Server(),  QStringLiteral("-U"), db.User(),
+                                QStringLiteral("-d"), db.Database()} +
+                    arguments;
+        process.start(QStringLiteral(KELVOSQL_PATH), arguments);
+        EXPECT_TRUE(process.waitForFinished(120000));
+        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+        return QString::fromUtf8(process.readAllStandardOutput());
+    };
+    const QString data = QStringLiteral(KELVO_SOURCE_DIR "/data/");
+    kelvosql({QStringLiteral("-b"), QStringLiteral("-i"), data + QStringLiteral("kelvocrm.sql")});
+    const QString hash = QStringLiteral("=") + kelvo::engine::HashPassword(QStringLiteral("demo"));
+    kelvosql({QStringLiteral("-b"), QStringLiteral("-i"),
+              data + QStringLiteral("kelvocrm-demo.sql"), QStringLiteral("-v"),
+              QStringLiteral("ADMIN_PWD_HASH") + hash, QStringLiteral("USER1_PWD_HASH") + hash,
+              QStringLiteral("USER2_PWD_HASH") + hash});
+    const QString counts = kelvosql(
+        {QStringLiteral("-h"), QStringLiteral("-1"), QStringLiteral("-W"), QStringLiteral("-s"),
+         QStringLiteral(","), QStringLiteral("-Q"),
+         QStringLiteral("SET NOCOUNT ON SELECT (SELECT count(*) FROM Bs_User), (SELECT count(*) "
+                        "FROM Bs_Customer WHERE cCusName <> ''), dbo.KELVO_Fn_GetPy(N'北京')")});
+    const QStringList values = counts.trimmed().split(QLatin1Char(','));
+    ASSERT_EQ(values.size(), 3) << counts.toStdString();
+    EXPECT_EQ(values[0], QStringLiteral("3"));
+    EXPECT_GT(values[1].toInt(), 0);
+    EXPECT_EQ(values[2], QStringLiteral("BJ"));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "dbattach/Form1.h"
 #include "dbattach/MsgBox.h"
 #include "dbattach/conn.h"
+#include "shell/WorkstationClock.h"
 
 #include <QAction>
 #include <QApplication>
@@ -348,5 +349,5 @@ QMenu* form2::PrepareDatabaseMenu() {
 }
 
 void form2::showdate() {
-    panels_[2]->setText(DateLine(QDate::currentDate()));
+    panels_[2]->setText(DateLine(WorkstationClock::Today()));
 }

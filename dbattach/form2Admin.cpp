@@ -6,6 +6,7 @@
 #include "dbattach/Form1.h"
 #include "dbattach/MsgBox.h"
 #include "dbattach/conn.h"
+#include "shell/WorkstationClock.h"
 
 #include <QApplication>
 #include <QDate>
@@ -48,7 +49,8 @@ QString form2::ChooseBackupFile(bool forSaving) {
         dialog.setDefaultSuffix(QStringLiteral("bak"));
         QString name = selectedDb_;
         name.replace(u'/', u'_');
-        dialog.selectFile(name + u'_' + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) +
+        dialog.selectFile(name + u'_' +
+                          WorkstationClock::Today().toString(QStringLiteral("yyyyMMdd")) +
                           QStringLiteral(".bak"));
     } else {
         dialog.setFileMode(QFileDialog::ExistingFile);

@@ -1,3 +1,4 @@
+#include "shell/WorkstationClock.h"
 #include "tests/dbattach/DbattachFixture.h"
 
 #include <QApplication>
@@ -182,6 +183,18 @@ TEST_F(AdminTest, TheBackupAsTheKeysReachIt) {
     QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), 30000);
     EXPECT_EQ(shown, QStringLiteral("备份数据库 Sales 成功！\n\n") + file);
     EXPECT_TRUE(QFile::exists(file));
+}
+
+TEST_F(AdminTest, TheBackupFileIsNamedAfterTheDatabaseAndTheWorkstationsDay) {
+    TFixedWorkstationClock day(QDate(2026, 3, 5));
+    QString proposed;
+    WhenModal<QFileDialog>([&proposed](QFileDialog* dialog) {
+        proposed = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+        dialog->reject();
+    });
+    Action("BFSJK")->trigger();
+    EXPECT_EQ(proposed, QStringLiteral("Sales_20260305.bak"));
+    EXPECT_TRUE(messages_.Texts().isEmpty());
 }
 
 } // namespace

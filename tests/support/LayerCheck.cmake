@@ -1,7 +1,8 @@
 # Fails when a file includes a folder above its own layer:
 #   engine <- core (data/ and the shell files of the core library) <- users/UserPowerUnit (roles)
 #   <- customers/, worklog/ <- the rest of users/, workbench/ <- the program (the other shell
-#   files). dbattach/ and tools/ include only engine/ besides their own folder; no product file
+#   files). dbattach/ and tools/ include only engine/ and the workstation's clock besides their
+#   own folder; no product file
 #   includes tests/ or bench/.
 # cmake -DSOURCE_DIR=<tree> -DCORE_SHELL_FILES=<file listing the core's shell files> -P LayerCheck.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -50,7 +51,8 @@ foreach(path ${files})
         if(target STREQUAL "tests" OR target STREQUAL "bench")
             set(bad "test code")
         elseif(own STREQUAL "dbattach" OR own STREQUAL "tools")
-            if(NOT target STREQUAL own AND NOT target STREQUAL "engine")
+            if(NOT target STREQUAL own AND NOT target STREQUAL "engine"
+               AND NOT included STREQUAL "shell/WorkstationClock.h")
                 set(bad "more than the engine")
             endif()
         elseif(target IN_LIST folders)

@@ -412,6 +412,18 @@ std::optional<std::string> FormatDateTimeStyle(const DateTimeValue& value, int s
     const Civil c = ToCivil(value);
     std::string out;
     const bool fullYear = style >= 100;
+    // The numeric date styles: the order of the parts and their separator.
+    static constexpr struct {
+        int style;
+        const char* order;
+        char separator;
+    } numericDates[] = {{1, "mdy", '/'}, {2, "ymd", '.'},  {3, "dmy", '/'},  {4, "dmy", '.'},
+                        {5, "dmy", '-'}, {10, "mdy", '-'}, {11, "ymd", '/'}, {12, "ymd", '\0'}};
+    for (const auto& numeric : numericDates)
+        if (style == numeric.style || style == numeric.style + 100) {
+            AppendDate(out, c, numeric.order, numeric.separator, fullYear);
+            return out;
+        }
     switch (style) {
     case 0:
     case 100:
@@ -473,41 +485,9 @@ std::optional<std::string> FormatDateTimeStyle(const DateTimeValue& value, int s
         out.push_back(':');
         AppendNumber(out, c.ms, 3);
         return out;
-    case 1:
-    case 101:
-        AppendDate(out, c, "mdy", '/', fullYear);
-        return out;
-    case 2:
-    case 102:
-        AppendDate(out, c, "ymd", '.', fullYear);
-        return out;
-    case 3:
-    case 103:
-        AppendDate(out, c, "dmy", '/', fullYear);
-        return out;
-    case 4:
-    case 104:
-        AppendDate(out, c, "dmy", '.', fullYear);
-        return out;
-    case 5:
-    case 105:
-        AppendDate(out, c, "dmy", '-', fullYear);
-        return out;
     case 8:
     case 108:
         AppendTime(out, c, false);
-        return out;
-    case 10:
-    case 110:
-        AppendDate(out, c, "mdy", '-', fullYear);
-        return out;
-    case 11:
-    case 111:
-        AppendDate(out, c, "ymd", '/', fullYear);
-        return out;
-    case 12:
-    case 112:
-        AppendDate(out, c, "ymd", '\0', fullYear);
         return out;
     case 20:
     case 120:

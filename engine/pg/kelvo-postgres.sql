@@ -4,13 +4,93 @@
 -- changes); an administrator may run it by hand with psql as the database's owner.
 -- Datetimes travel as canonical texts 'YYYY-MM-DD HH:MM:SS.mmm', as on the embedded engine.
 
--- Names and texts compare without regard to case or width, Chinese sorts by its pinyin (as in
--- SQL Server's Chinese_PRC collations), and trailing blanks do not count
--- (blanks are ignorable in this collation).
-DO $$ BEGIN
-    CREATE COLLATION tsql (provider = icu, locale = 'zh-u-ka-shifted-kv-space-ks-level2',
-                           deterministic = false);
-EXCEPTION WHEN duplicate_object THEN NULL; END $$;
+-- Names and texts compare without regard to case or width, accents count, and Chinese sorts by
+-- its pinyin (as in SQL Server's Chinese_PRC collations). Blanks count as characters here: SQL
+-- Server ignores trailing blanks only, so the statements compare and key texts without them
+-- (rtrim), which an ignorable blank would get wrong inside a text ('a b' = 'ab').
+DO $$
+DECLARE
+    wanted constant text := 'zh-u-ks-level2';
+    here constant oid := (SELECT oid FROM pg_namespace WHERE nspname = current_schema());
+    previous oid;
+    item record;
+    keys text;
+    pending text[] := '{}';
+    statement text;
+BEGIN
+    SELECT c.oid INTO previous FROM pg_collation c
+    WHERE c.collname = 'tsql' AND c.collnamespace = here;
+    IF previous IS NULL THEN
+        CREATE COLLATION tsql (provider = icu, locale = 'zh-u-ks-level2', deterministic = false);
+        RETURN;
+    END IF;
+    IF (SELECT coalesce(to_jsonb(c) ->> 'colliculocale', to_jsonb(c) ->> 'colllocale')
+        FROM pg_collation c WHERE c.oid = previous) = wanted THEN
+        RETURN;
+    END IF;
+    -- A database made with an earlier definition: its columns, keys and indexes move to this
+    -- one with their data; keys and indexes over text take the texts without trailing blanks.
+    ALTER COLLATION tsql RENAME TO tsql_previous;
+    CREATE COLLATION tsql (provider = icu, locale = 'zh-u-ks-level2', deterministic = false);
+    FOR item IN
+        SELECT i.indexrelid, i.indrelid, i.indisunique, i.indisprimary, i.indkey, i.indoption,
+               con.conname, ic.relname AS indexname
+        FROM pg_index i
+        JOIN pg_class ic ON ic.oid = i.indexrelid
+        LEFT JOIN pg_constraint con ON con.conindid = i.indexrelid AND con.contype IN ('p', 'u')
+        WHERE ic.relnamespace = here AND 0 <> ALL (i.indkey::int2[])
+          AND EXISTS (SELECT 1 FROM pg_attribute a
+                      WHERE a.attrelid = i.indrelid AND a.attnum = ANY (i.indkey::int2[])
+                        AND a.attcollation = previous)
+    LOOP
+        SELECT string_agg(CASE WHEN a.attcollation = previous
+                               THEN 'rtrim(' || quote_ident(a.attname) || ')'
+                               ELSE quote_ident(a.attname) END
+                          || CASE WHEN (item.indoption::int2[])[k.n - 1] & 1 = 1 THEN ' DESC'
+                                  ELSE '' END, ', ' ORDER BY k.n)
+        INTO keys
+        FROM unnest(item.indkey::int2[]) WITH ORDINALITY AS k(attnum, n)
+        JOIN pg_attribute a ON a.attrelid = item.indrelid AND a.attnum = k.attnum;
+        IF item.conname IS NOT NULL THEN
+            EXECUTE format('ALTER TABLE %s DROP CONSTRAINT %I', item.indrelid::regclass,
+                           item.conname);
+        ELSE
+            EXECUTE format('DROP INDEX %s', item.indexrelid::regclass);
+        END IF;
+        pending := pending || format('CREATE %sINDEX %I ON %s (%s)',
+                                     CASE WHEN item.indisunique THEN 'UNIQUE ' ELSE '' END,
+                                     item.indexname, item.indrelid::regclass, keys);
+    END LOOP;
+    FOR item IN
+        SELECT a.attrelid, a.attname FROM pg_attribute a JOIN pg_class t ON t.oid = a.attrelid
+        WHERE a.attcollation = previous AND t.relnamespace = here AND t.relkind = 'r'
+          AND NOT a.attisdropped
+    LOOP
+        EXECUTE format('ALTER TABLE %s ALTER COLUMN %I TYPE text COLLATE tsql',
+                       item.attrelid::regclass, item.attname);
+    END LOOP;
+    FOREACH statement IN ARRAY pending LOOP
+        EXECUTE statement;
+    END LOOP;
+    -- Checks that name the collation compare as before until they are written again.
+    FOR item IN
+        SELECT con.oid, con.conrelid, con.conname FROM pg_depend d
+        JOIN pg_constraint con ON con.oid = d.objid
+        WHERE d.classid = 'pg_constraint'::regclass AND d.refobjid = previous
+          AND con.contype = 'c'
+    LOOP
+        statement := replace(pg_get_constraintdef(item.oid), 'tsql_previous', 'tsql');
+        EXECUTE format('ALTER TABLE %s DROP CONSTRAINT %I', item.conrelid::regclass,
+                       item.conname);
+        EXECUTE format('ALTER TABLE %s ADD CONSTRAINT %I %s NOT VALID', item.conrelid::regclass,
+                       item.conname, statement);
+    END LOOP;
+    BEGIN
+        DROP COLLATION tsql_previous;
+    EXCEPTION WHEN dependent_objects_still_exist THEN
+        NULL;
+    END;
+END $$;
 DO $$ BEGIN
     CREATE COLLATION tsqldate FROM "C";
 EXCEPTION WHEN duplicate_object THEN NULL; END $$;

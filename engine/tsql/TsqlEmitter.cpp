@@ -109,7 +109,7 @@ public:
             break;
         case StatementKind::CreateIndex:
             if (ForPostgreSql())
-                EmitPgCreateIndex(*s.createIndex, out);
+                EmitPgCreateIndex(*s.createIndex, Lookup(s.createIndex->table), out);
             else
                 EmitCreateIndex(*s.createIndex, Lookup(s.createIndex->table), out);
             break;

@@ -96,6 +96,27 @@ DialectScope::~DialectScope() {
     currentDialect = previous_;
 }
 
+bool TextComparison(const Sql& a, const Sql& b) {
+    const auto textual = [](const SqlType& type) {
+        return type.IsText() || !type.IsKnown();
+    };
+    return ForPostgreSql() && (a.type.IsText() || b.type.IsText()) && textual(a.type) &&
+           textual(b.type) && a.type.kind != TypeKind::Null && b.type.kind != TypeKind::Null;
+}
+
+void DropTrailingBlanks(Sql& value) {
+    if (value.literal && !value.value.toString().endsWith(QLatin1Char(' ')))
+        return;
+    value.text = QLatin1String("rtrim(") + value.text + QLatin1Char(')');
+}
+
+void DropTrailingBlanks(Sql& a, Sql& b) {
+    if (!TextComparison(a, b))
+        return;
+    DropTrailingBlanks(a);
+    DropTrailingBlanks(b);
+}
+
 QString QuoteName(const QString& name) {
     if (ForPostgreSql()) {
         QString quoted = name.toLower();
@@ -351,6 +372,7 @@ Sql ExpressionEmitter::EmitCompare(const Expr& e) {
         OncePerStatement(left);
         OncePerStatement(right);
     }
+    DropTrailingBlanks(left, right);
     Sql result;
     result.type = SqlType::Of(TypeKind::Bit);
     result.constant = left.constant && right.constant;
@@ -574,6 +596,11 @@ Sql ExpressionEmitter::EmitBetween(const Expr& e) {
         OncePerStatement(low);
         OncePerStatement(high);
     }
+    if (TextComparison(value, low) || TextComparison(value, high)) {
+        DropTrailingBlanks(value);
+        DropTrailingBlanks(low);
+        DropTrailingBlanks(high);
+    }
     return {QLatin1Char('(') + ComparisonOperand(value, low) +
                 (e.negated ? QLatin1String(" NOT BETWEEN ") : QLatin1String(" BETWEEN ")) +
                 low.text + QLatin1String(" AND ") + high.text + QLatin1Char(')'),
@@ -603,6 +630,14 @@ Sql ExpressionEmitter::EmitInList(const Expr& e) {
     }
     if (!SameFamily(value.type, target))
         value = Implicit(value, target);
+    if (TextComparison(value, {QString(), itemType})) {
+        texts.clear();
+        for (Sql& item : items) {
+            DropTrailingBlanks(item);
+            texts << item.text;
+        }
+        DropTrailingBlanks(value);
+    }
     return {QLatin1Char('(') + ComparisonOperand(value, {QString(), itemType}) +
                 (e.negated ? QLatin1String(" NOT IN (") : QLatin1String(" IN (")) +
                 texts.join(QLatin1String(", ")) + QLatin1String("))"),
@@ -620,7 +655,12 @@ Sql ExpressionEmitter::EmitInQuery(const Expr& e) {
         Sql column{QStringLiteral("kelvo_in.c"), rows.type, true, false};
         list = QLatin1String("(WITH kelvo_in(c) AS ") + rows.text + QLatin1String(" SELECT ") +
                Implicit(column, value.type).text + QLatin1String(" FROM kelvo_in)");
+    } else if (TextComparison(value, rows)) {
+        list = QLatin1String("(WITH kelvo_in(c) AS ") + rows.text +
+               QLatin1String(" SELECT rtrim(c) FROM kelvo_in)");
     }
+    if (TextComparison(value, rows))
+        DropTrailingBlanks(value);
     return {QLatin1Char('(') + ComparisonOperand(value, {}) +
                 (e.negated ? QLatin1String(" NOT IN ") : QLatin1String(" IN ")) + list +
                 QLatin1Char(')'),
@@ -652,9 +692,12 @@ Sql ExpressionEmitter::EmitCase(const Expr& e) {
         type = Higher(type, results.back().type);
     }
     QString sql = QStringLiteral("CASE");
+    const bool textual = e.hasBase && TextComparison(base, {QString(), compared});
     if (e.hasBase) {
         if (!SameFamily(base.type, compared))
             base = Implicit(base, compared);
+        if (textual)
+            DropTrailingBlanks(base);
         sql += QLatin1Char(' ') + WithCollation(base);
     }
     // Every branch takes the type of highest precedence among them.
@@ -666,6 +709,8 @@ Sql ExpressionEmitter::EmitCase(const Expr& e) {
         Sql& when = whens[k];
         if (e.hasBase && !SameFamily(when.type, compared))
             when = Implicit(when, compared);
+        if (textual)
+            DropTrailingBlanks(when);
         sql += QLatin1String(" WHEN ") + when.text + QLatin1String(" THEN ") + results[k].text;
         constant = constant && when.constant && results[k].constant;
     }

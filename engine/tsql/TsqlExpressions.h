@@ -97,6 +97,14 @@ private:
     SqlDialect previous_;
 };
 
+// PostgreSQL's text collation counts every character, blanks included; SQL Server's comparisons
+// do not count trailing blanks. TextComparison: a and b compare as texts on PostgreSQL.
+// DropTrailingBlanks: a compared text without its trailing blanks (a literal without any stays
+// as it is); the pair form drops them from both when they compare as texts.
+bool TextComparison(const Sql& a, const Sql& b);
+void DropTrailingBlanks(Sql& value);
+void DropTrailingBlanks(Sql& a, Sql& b);
+
 // Names in the dialect's spelling, shared by the emitters. PostgreSQL gets every name in lower
 // case, so that names compare without regard to case as on SQL Server.
 QString QuoteName(const QString& name);

@@ -169,7 +169,13 @@ Sql FunctionEmitter::Aggregate(const char* function, std::optional<SqlType> type
     // values are.
     const bool ordered = QLatin1String(function) == QLatin1String("max") ||
                          QLatin1String(function) == QLatin1String("min");
-    const QString value = ordered ? ExpressionEmitter::WithCollation(arg) : arg.text;
+    QString value = ordered ? ExpressionEmitter::WithCollation(arg) : arg.text;
+    // DISTINCT texts are told apart as they compare: without trailing blanks.
+    if (e_.distinct && ForPostgreSql() && arg.type.IsText()) {
+        Sql trimmed = arg;
+        DropTrailingBlanks(trimmed);
+        value = ExpressionEmitter::WithCollation(trimmed);
+    }
     SqlType result = type.value_or(arg.type);
     if (!type && result.kind == TypeKind::Bit)
         result.kind = TypeKind::Int;
@@ -294,6 +300,15 @@ Sql FunctionEmitter::Emit() {
                 arg = Implicit(arg, target);
         }
         // Equal as SQL Server compares: texts in the collation, without trailing blanks.
+        if (TextComparison(args_[0], args_[1])) {
+            Sql left = args_[0];
+            Sql right = args_[1];
+            DropTrailingBlanks(left, right);
+            return Text(QLatin1String("CASE WHEN ") + ExpressionEmitter::WithCollation(left) +
+                            QLatin1String(" = ") + right.text + QLatin1String(" THEN NULL ELSE ") +
+                            args_[0].text + QLatin1String(" END"),
+                        args_[0].type);
+        }
         if (args_[0].type.IsText() && args_[1].type.IsText())
             args_[0].text = ExpressionEmitter::WithCollation(args_[0]);
         return Call("nullif", args_[0].type);

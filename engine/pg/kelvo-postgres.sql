@@ -446,18 +446,24 @@ BEGIN
     RETURN s::numeric;
 END $$;
 
-CREATE OR REPLACE FUNCTION tsql_to_decimal_v(v anyelement, p integer, s integer) RETURNS numeric
+-- source names what overflowed in the message when it is not the value's own type
+-- ('expression' for a function's result).
+CREATE OR REPLACE FUNCTION tsql_to_decimal_v(v anyelement, p integer, s integer, source text)
+RETURNS numeric
 LANGUAGE plpgsql IMMUTABLE AS $$
 DECLARE
     n numeric := round(tsql_number(v, 'numeric'), s);
 BEGIN
     IF n IS NOT NULL AND abs(n) >= 10::numeric ^ (p - s) THEN
         PERFORM tsql_fail(8115, 'Arithmetic overflow error converting ' ||
-            CASE WHEN pg_typeof(v) IN ('text'::regtype, 'unknown'::regtype) THEN 'varchar' ELSE 'numeric' END
+            coalesce(source, CASE WHEN pg_typeof(v) IN ('text'::regtype, 'unknown'::regtype)
+                                  THEN 'varchar' ELSE 'numeric' END)
             || ' to data type numeric.');
     END IF;
     RETURN n;
 END $$;
+CREATE OR REPLACE FUNCTION tsql_to_decimal_v(v anyelement, p integer, s integer) RETURNS numeric
+LANGUAGE sql IMMUTABLE AS $$ SELECT tsql_to_decimal_v(v, p, s, NULL) $$;
 
 CREATE OR REPLACE FUNCTION tsql_to_money_v(v anyelement) RETURNS numeric
 LANGUAGE sql IMMUTABLE AS $$ SELECT round(tsql_number(v, 'money'), 4) $$;
@@ -636,9 +642,9 @@ CREATE OR REPLACE FUNCTION tsql_datalength_v(v anyelement, code integer) RETURNS
 LANGUAGE sql IMMUTABLE AS $$
     SELECT CASE WHEN v IS NULL THEN NULL
                 WHEN pg_typeof(v) = 'bytea'::regtype THEN octet_length(v::text::bytea)
-                WHEN code = 1 THEN 2 * char_length(v::text)
-                WHEN code = 0 THEN octet_length(convert_to(v::text, 'GB18030'))
-                ELSE 8 END::bigint
+                WHEN code = -2 THEN 2 * char_length(v::text)
+                WHEN code = -1 THEN octet_length(convert_to(v::text, 'GB18030'))
+                ELSE code END::bigint
 $$;
 
 CREATE OR REPLACE FUNCTION tsql_char(n bigint) RETURNS text
@@ -754,6 +760,8 @@ CREATE OR REPLACE FUNCTION tsql_to_decimal(v anyelement, p integer, s integer) R
 LANGUAGE sql IMMUTABLE AS $$ SELECT tsql_to_decimal_v(v, p, s) $$;
 CREATE OR REPLACE FUNCTION tsql_to_decimal(v text, p integer, s integer) RETURNS numeric
 LANGUAGE sql IMMUTABLE AS $$ SELECT tsql_to_decimal_v(v, p, s) $$;
+CREATE OR REPLACE FUNCTION tsql_to_decimal(v anyelement, p integer, s integer, source text) RETURNS numeric
+LANGUAGE sql IMMUTABLE AS $$ SELECT tsql_to_decimal_v(v, p, s, source) $$;
 CREATE OR REPLACE FUNCTION tsql_to_money(v anyelement) RETURNS numeric
 LANGUAGE sql IMMUTABLE AS $$ SELECT tsql_to_money_v(v) $$;
 CREATE OR REPLACE FUNCTION tsql_to_money(v text) RETURNS numeric

@@ -278,9 +278,10 @@ Sql ExpressionEmitter::Emit(const Expr& e) {
         sql.constant = false;
         // SQLite takes the first row of a scalar subquery; SQL Server fails on a second.
         if (!GivesOneRow(*e.query))
-            sql.text = QStringLiteral("(WITH kelvo_one(v) AS (SELECT * FROM %1 LIMIT 2) "
-                                      "SELECT tsql_one_row(count(*), max(v)) FROM kelvo_one)")
-                           .arg(sql.text);
+            sql.text =
+                QStringLiteral("(WITH kelvo_one(v) AS (SELECT * FROM %1 AS kelvo_rows LIMIT 2) "
+                               "SELECT tsql_one_row(count(*), max(v)) FROM kelvo_one)")
+                    .arg(sql.text);
         return sql;
     }
     case ExprKind::CountStar:

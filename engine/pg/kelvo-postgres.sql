@@ -524,17 +524,34 @@ BEGIN
             WHEN 3 THEN to_char(x, 'DD/MM/YY')
             WHEN 104 THEN to_char(x, 'DD.MM.YYYY')
             WHEN 4 THEN to_char(x, 'DD.MM.YY')
+            WHEN 105 THEN to_char(x, 'DD-MM-YYYY')
+            WHEN 5 THEN to_char(x, 'DD-MM-YY')
+            WHEN 110 THEN to_char(x, 'MM-DD-YYYY')
+            WHEN 10 THEN to_char(x, 'MM-DD-YY')
+            WHEN 106 THEN to_char(x, 'DD Mon YYYY')
+            WHEN 6 THEN to_char(x, 'DD Mon YY')
+            WHEN 107 THEN to_char(x, 'Mon DD, YYYY')
+            WHEN 7 THEN to_char(x, 'Mon DD, YY')
+            WHEN 113 THEN to_char(x, 'DD Mon YYYY HH24:MI:SS:MS')
+            WHEN 13 THEN to_char(x, 'DD Mon YYYY HH24:MI:SS:MS')
+            WHEN 114 THEN to_char(x, 'HH24:MI:SS:MS')
+            WHEN 14 THEN to_char(x, 'HH24:MI:SS:MS')
             WHEN 108 THEN to_char(x, 'HH24:MI:SS')
             WHEN 8 THEN to_char(x, 'HH24:MI:SS')
-            WHEN 126 THEN to_char(x, 'YYYY-MM-DD"T"HH24:MI:SS.MS')
+            -- ISO 8601 writes milliseconds only when there are any.
+            WHEN 126 THEN to_char(x, CASE WHEN to_char(x, 'MS') = '000'
+                                          THEN 'YYYY-MM-DD"T"HH24:MI:SS'
+                                          ELSE 'YYYY-MM-DD"T"HH24:MI:SS.MS' END)
             ELSE NULL END;
         IF t IS NULL THEN
-            IF style IN (-1, 0, 100) THEN
+            IF style IN (-1, 0, 100, 9, 109) THEN
                 t := months[extract(month FROM x)::int] || ' ' || lpad(extract(day FROM x)::text, 2)
                      || ' ' || extract(year FROM x)::text || ' '
                      || lpad((CASE WHEN extract(hour FROM x)::int % 12 = 0 THEN 12
                                    ELSE extract(hour FROM x)::int % 12 END)::text, 2)
-                     || ':' || to_char(x, 'MI') || CASE WHEN extract(hour FROM x) < 12 THEN 'AM' ELSE 'PM' END;
+                     || ':' || to_char(x, 'MI')
+                     || CASE WHEN style IN (9, 109) THEN to_char(x, ':SS:MS') ELSE '' END
+                     || CASE WHEN extract(hour FROM x) < 12 THEN 'AM' ELSE 'PM' END;
             ELSE
                 PERFORM tsql_fail(281, style || ' is not a valid style number when converting from datetime to a character string.');
             END IF;

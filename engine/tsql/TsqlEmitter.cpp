@@ -7,7 +7,9 @@
 #include "engine/tsql/TsqlGrouping.h"
 #include "engine/tsql/TsqlPushDown.h"
 
+#include <algorithm>
 #include <functional>
+#include <optional>
 
 namespace kelvo::engine::tsql {
 namespace {
@@ -26,6 +28,7 @@ struct QueryOutput {
     QString sql;
     std::vector<OutputColumn> columns;
     bool known = true; // false when a * reaches a source whose columns are not known
+    std::vector<const Expr*> groupedTextKeys; // see EmitState
 };
 
 // A table or derived table in a FROM clause, by the name the query uses for it.
@@ -227,6 +230,8 @@ private:
 
     QueryOutput EmitQuery(const Query& query, QStringList* columnNames = nullptr,
                           const QStringList& extraWhere = {}) {
+        // A query inside another sees none of the grouping of the query around it.
+        const GroupingOf outerGrouping(state_, nullptr);
         QueryOutput output;
         const bool compound = query.cores.size() > 1;
         Scope first;
@@ -254,11 +259,21 @@ private:
                     output.columns[c].type = Higher(output.columns[c].type, part.columns[c].type);
             }
         }
+        // PostgreSQL's UNION tells texts apart by their trailing blanks: such a union keeps all
+        // rows and groups them as SQL Server compares them.
+        const bool regrouped =
+            ForPostgreSql() && compound && output.known &&
+            std::find(query.unionAll.begin(), query.unionAll.end(), false) !=
+                query.unionAll.end() &&
+            std::any_of(output.columns.begin(), output.columns.end(),
+                        [](const OutputColumn& column) { return column.type.IsText(); });
         for (size_t i = 0; i < parts.size(); ++i) {
             if (i > 0)
-                output.sql +=
-                    query.unionAll[i - 1] ? QLatin1String(" UNION ALL ") : QLatin1String(" UNION ");
+                output.sql += query.unionAll[i - 1] || regrouped ? QLatin1String(" UNION ALL ")
+                                                                 : QLatin1String(" UNION ");
             output.sql += compound ? UnionMember(parts[i], output) : parts[i].sql;
+            if (regrouped && i > 0 && !query.unionAll[i - 1])
+                output.sql = DistinctRows(output.sql, output.columns);
         }
         if (!query.orderBy.empty()) {
             // ORDER BY names the select list first; a single query's FROM after that.
@@ -266,6 +281,7 @@ private:
             if (!compound)
                 order = first;
             order.selectList = &output.columns;
+            const GroupingOf grouping(state_, compound ? nullptr : &parts[0].groupedTextKeys);
             QStringList keys;
             InScope(order, [&] {
                 for (const OrderItem& item : query.orderBy) {
@@ -392,7 +408,36 @@ private:
             return part.sql;
         return QLatin1String("SELECT * FROM (WITH kelvo_union(") + names.join(QLatin1String(", ")) +
                QLatin1String(") AS (") + part.sql + QLatin1String(") SELECT ") +
-               values.join(QLatin1String(", ")) + QLatin1String(" FROM kelvo_union)");
+               values.join(QLatin1String(", ")) +
+               QLatin1String(" FROM kelvo_union) AS kelvo_member");
+    }
+
+    // The distinct rows of a query, texts told apart without their trailing blanks, each shown
+    // as the least of the values equal to it.
+    static QString DistinctRows(const QString& rows, const std::vector<OutputColumn>& columns) {
+        QStringList names;
+        QStringList shown;
+        QStringList groups;
+        for (size_t c = 0; c < columns.size(); ++c) {
+            const QString name = QStringLiteral("u%1").arg(c + 1);
+            const QString alias = QLatin1String(" AS ") +
+                                  (columns[c].name.isEmpty() ? name : QuoteName(columns[c].name));
+            names << name;
+            if (columns[c].type.IsText()) {
+                shown << QLatin1String("min(") +
+                             ExpressionEmitter::WithCollation({name, columns[c].type}) +
+                             QLatin1Char(')') + alias;
+                groups << ExpressionEmitter::WithCollation(
+                    {QLatin1String("rtrim(") + name + QLatin1Char(')'), columns[c].type});
+            } else {
+                shown << name + alias;
+                groups << name;
+            }
+        }
+        return QLatin1String("SELECT ") + shown.join(QLatin1String(", ")) +
+               QLatin1String(" FROM (") + rows + QLatin1String(") AS kelvo_distinct(") +
+               names.join(QLatin1String(", ")) + QLatin1String(") GROUP BY ") +
+               groups.join(QLatin1String(", "));
     }
 
     // A sort or group key: text, ntext and image have no order.
@@ -448,8 +493,11 @@ private:
         });
         return InScope(scope, [&] {
             QueryOutput output;
+            const bool regrouped = GroupedTextKeys(core, output.groupedTextKeys);
+            std::optional<GroupingOf> grouping;
+            grouping.emplace(state_, &output.groupedTextKeys);
             QString sql = QStringLiteral("SELECT ");
-            if (core.distinct)
+            if (core.distinct && !regrouped)
                 sql += QLatin1String("DISTINCT ");
             QStringList names;
             bool named = columnNames != nullptr;
@@ -472,9 +520,12 @@ private:
                     sql += QLatin1String(" AS ") + QuoteName(item.alias);
                     names << item.alias;
                     name = item.alias;
-                } else if (value.column) {
+                } else if (item.expr->kind == ExprKind::Column) {
                     named = false;
                     name = item.expr->parts.last();
+                    // A grouped column shown as one of its group's values keeps its name.
+                    if (!value.column)
+                        sql += QLatin1String(" AS ") + QuoteName(name);
                 } else if (columnNames != nullptr) {
                     // SQL Server leaves such a column unnamed; PostgreSQL wants a name.
                     sql += ForPostgreSql() ? QLatin1String(" AS \"?column?\"")
@@ -487,23 +538,94 @@ private:
                 *columnNames = names;
             if (!from.isEmpty())
                 sql += QLatin1String(" FROM ") + from.join(QLatin1String(", "));
+            grouping.reset();
             QStringList conditions = extraWhere;
             if (core.where)
                 conditions.prepend(EmitExpr(*core.where).text);
             if (!conditions.isEmpty())
                 sql += QLatin1String(" WHERE ") + conditions.join(QLatin1String(" AND "));
-            if (!core.groupBy.empty()) {
-                QStringList groups;
-                for (const ExprPtr& group : core.groupBy)
-                    groups << ExpressionEmitter::WithCollation(Sortable(EmitExpr(*group), *group));
-                sql += QLatin1String(" GROUP BY ") + groups.join(QLatin1String(", "));
+            QStringList groups;
+            for (const ExprPtr& group : core.groupBy)
+                groups << GroupKey(*group);
+            if (regrouped) {
+                for (const SelectItem& item : core.items) {
+                    if (!EmitIsConstant(*item.expr))
+                        groups << GroupKey(*item.expr);
+                }
             }
-            if (core.having)
+            if (!groups.isEmpty())
+                sql += QLatin1String(" GROUP BY ") + groups.join(QLatin1String(", "));
+            if (core.having) {
+                const GroupingOf having(state_, &output.groupedTextKeys);
                 sql += QLatin1String(" HAVING ") + EmitExpr(*core.having).text;
+            }
             output.sql = sql;
             return output;
         });
     }
+
+    // PostgreSQL's collation counts trailing blanks where SQL Server's does not: a text the query
+    // groups by (GROUP BY, or the columns of a SELECT DISTINCT) is grouped without them, and
+    // shown as the least of its group's values. Gives those texts; true when a DISTINCT becomes
+    // a GROUP BY of its columns.
+    bool GroupedTextKeys(const SelectCore& core, std::vector<const Expr*>& keys) {
+        if (!ForPostgreSql())
+            return false;
+        const EmitState before = state_;
+        const GroupingOf none(state_, nullptr);
+        for (const ExprPtr& group : core.groupBy) {
+            if (EmitExpr(*group).type.IsText())
+                keys.push_back(group.get());
+        }
+        bool regrouped = false;
+        if (core.distinct && !IsGrouped(core) &&
+            std::all_of(core.items.begin(), core.items.end(),
+                        [](const SelectItem& item) { return item.expr != nullptr; })) {
+            for (const SelectItem& item : core.items) {
+                const Sql value = EmitExpr(*item.expr);
+                if (value.type.IsText() && !value.constant)
+                    keys.push_back(item.expr.get());
+            }
+            regrouped = !keys.empty();
+        }
+        state_ = before;
+        return regrouped;
+    }
+
+    bool EmitIsConstant(const Expr& e) {
+        const EmitState before = state_;
+        const bool constant = EmitExpr(e).constant;
+        state_ = before;
+        return constant;
+    }
+
+    QString GroupKey(const Expr& e) {
+        Sql key = Sortable(EmitExpr(e), e);
+        if (ForPostgreSql() && key.type.IsText())
+            DropTrailingBlanks(key);
+        return ExpressionEmitter::WithCollation(key);
+    }
+
+    // Sets the texts the expressions emitted in its lifetime are grouped by.
+    class GroupingOf {
+    public:
+        GroupingOf(EmitState& state, const std::vector<const Expr*>* keys)
+            : state_(state), keys_(state.groupedTextKeys), depth_(state.aggregateDepth) {
+            state_.groupedTextKeys = keys;
+            state_.aggregateDepth = 0;
+        }
+        ~GroupingOf() {
+            state_.groupedTextKeys = keys_;
+            state_.aggregateDepth = depth_;
+        }
+        GroupingOf(const GroupingOf&) = delete;
+        GroupingOf& operator=(const GroupingOf&) = delete;
+
+    private:
+        EmitState& state_;
+        const std::vector<const Expr*>* keys_;
+        int depth_;
+    };
 
     // Emits a FROM item and adds the sources it brings to the scope. ON conditions see the
     // sources joined so far.

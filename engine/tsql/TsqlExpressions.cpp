@@ -187,6 +187,16 @@ QString ExpressionEmitter::WithCollation(const Sql& sql) {
 }
 
 Sql ExpressionEmitter::Emit(const Expr& e) {
+    if (state_.groupedTextKeys != nullptr && state_.aggregateDepth == 0) {
+        for (const Expr* key : *state_.groupedTextKeys) {
+            if (SameExpression(e, *key)) {
+                const AggregateArgument inside(state_);
+                const Sql value = Emit(e);
+                return {QLatin1String("min(") + WithCollation(value) + QLatin1Char(')'), value.type,
+                        false, false};
+            }
+        }
+    }
     switch (e.kind) {
     case ExprKind::Null:
         return Literal(QStringLiteral("NULL"), SqlType::Of(TypeKind::Null), QVariant());

@@ -45,6 +45,22 @@ struct EmitState {
     int positional = 0;
     QSet<QString> named;
     QList<QPair<QString, QString>> userFunctions; // SQLite name, name as written
+    int aggregateDepth = 0;                       // inside an aggregate's argument
+    // The texts the current query groups by without their trailing blanks (PostgreSQL): outside
+    // an aggregate such a key shows one of its group's values.
+    const std::vector<const Expr*>* groupedTextKeys = nullptr;
+};
+
+// Marks the expressions emitted in its lifetime as an aggregate's arguments.
+class AggregateArgument {
+public:
+    explicit AggregateArgument(EmitState& state) : state_(state) { ++state_.aggregateDepth; }
+    ~AggregateArgument() { --state_.aggregateDepth; }
+    AggregateArgument(const AggregateArgument&) = delete;
+    AggregateArgument& operator=(const AggregateArgument&) = delete;
+
+private:
+    EmitState& state_;
 };
 
 class ExpressionEmitter {

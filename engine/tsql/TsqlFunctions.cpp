@@ -156,7 +156,10 @@ private:
 
 Sql FunctionEmitter::Aggregate(const char* function, std::optional<SqlType> type) {
     RequireArguments(e_, 1, 1);
-    EmitArgs();
+    {
+        const AggregateArgument inside(emitter_.State());
+        EmitArgs();
+    }
     const Sql& arg = args_[0];
     // SUM and AVG add numbers only.
     if ((e_.text == QLatin1String("SUM") || e_.text == QLatin1String("AVG")) &&

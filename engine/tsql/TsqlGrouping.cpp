@@ -78,6 +78,13 @@ bool IsAggregateCall(const Expr& e) {
            e.text == QLatin1String("AVG");
 }
 
+bool IsGrouped(const SelectCore& core) {
+    bool grouped = !core.groupBy.empty() || core.having != nullptr;
+    for (const SelectItem& item : core.items)
+        grouped = grouped || (item.expr && ContainsAggregate(*item.expr));
+    return grouped;
+}
+
 void CheckGrouping(const SelectCore& core,
                    const std::function<QString(const Expr& column)>& exposedName) {
     bool nested = false;

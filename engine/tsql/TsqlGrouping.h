@@ -15,6 +15,9 @@ namespace kelvo::engine::tsql {
 // COUNT, SUM, MAX, MIN, AVG and COUNT(*).
 bool IsAggregateCall(const Expr& e);
 
+// Whether the query groups its rows: GROUP BY, HAVING, or an aggregate in its select list.
+bool IsGrouped(const SelectCore& core);
+
 // Fails with 8120 (8121) for the first column of the select list (HAVING clause) that is
 // neither grouped nor aggregated, 130 for an aggregate of an aggregate, 147 for an aggregate in
 // WHERE. `exposedName` gives a column's name as the message shows it ("a.cCusCode").

@@ -271,6 +271,25 @@ TEST_F(TsqlSemantics, TextComparesWithoutCaseWidthAndTrailingBlanks) {
         {"SELECT COUNT(*) FROM (SELECT 'a b' x UNION ALL SELECT 'ab') d GROUP BY x "
          "HAVING COUNT(*) = 1",
          "1"},
+        // Grouping, DISTINCT and UNION tell texts apart as '=' does; a group shows one of its
+        // values.
+        {"SELECT COUNT(*) FROM (SELECT cName FROM t GROUP BY cName) d", "2"},
+        {"SELECT COUNT(*) FROM (SELECT DISTINCT cName FROM t) d", "2"},
+        {"SELECT COUNT(*) FROM (SELECT cName FROM t UNION SELECT 'ABC ') d", "2"},
+        {"SELECT COUNT(*) FROM (SELECT cName FROM t UNION ALL SELECT 'x' UNION SELECT 'X ') d",
+         "3"},
+        {"SELECT COUNT(*) FROM (SELECT 'a ' x UNION SELECT 'a' UNION ALL SELECT 'a') d", "2"},
+        {"SELECT COUNT(*) FROM (SELECT DISTINCT cName, iNum / 100 AS n FROM t) d", "2"},
+        {"SELECT COUNT(*) FROM (SELECT 'b' x UNION ALL SELECT 'a' UNION ALL SELECT 'a ') d "
+         "GROUP BY x ORDER BY x",
+         "2"},
+        {"SELECT COUNT(*) FROM t GROUP BY cName HAVING cName = 'abc'", "2"},
+        {"SELECT COUNT(*) FROM (SELECT cName FROM t GROUP BY cName HAVING COUNT(*) = 2) d "
+         "WHERE cName IN ('abc', N'Ａbc ')",
+         "1"},
+        {"SELECT TOP 1 UPPER(cName) + '|' FROM t GROUP BY cName ORDER BY cName DESC", "ABD|"},
+        {"SELECT TOP 1 LEN(cName) FROM t GROUP BY cName ORDER BY COUNT(*) DESC, cName", "3"},
+        {"SELECT DISTINCT TOP 1 cName FROM t ORDER BY cName DESC", "ABD"},
     });
     // Keys follow the same rule.
     db_.Run(QStringLiteral("CREATE TABLE codes (code varchar(10) NOT NULL "

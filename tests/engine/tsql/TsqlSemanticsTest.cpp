@@ -500,11 +500,13 @@ TEST_F(TsqlSemantics, ParametersPassThrough) {
         db_.Value(QStringLiteral("SELECT :a + :b"), {QStringLiteral("x"), QStringLiteral("y")})
             .toString(),
         QStringLiteral("xy"));
-    // PostgreSQL: a named parameter used twice is bound once (the driver counts two).
-    if (!db_.OnPostgreSql()) {
-        EXPECT_EQ(db_.Value(QStringLiteral("SELECT :a + :a"), {QStringLiteral("x")}).toString(),
-                  QStringLiteral("xx"));
-    }
+    // A name used twice is one parameter, bound for each use.
+    EXPECT_EQ(db_.Value(QStringLiteral("SELECT :a + :a"), {QStringLiteral("x")}).toString(),
+              QStringLiteral("xx"));
+    EXPECT_EQ(
+        db_.Value(QStringLiteral("SELECT :b + :a + :b"), {QStringLiteral("x"), QStringLiteral("y")})
+            .toString(),
+        QStringLiteral("xyx"));
     // TOP comes first in the text but last in SQLite's; positional numbers keep the order.
     EXPECT_EQ(
         db_.Value(QStringLiteral("SELECT TOP (?) cName FROM t WHERE iNum > ? ORDER BY id"), {1, 5})

@@ -188,11 +188,22 @@ TsqlDatabase::~TsqlDatabase() {
 
 ResultSet TsqlDatabase::RunOnPostgreSql(const QString& batch, const QVariantList& values) {
     // What the front end refuses fails here with its line, which a driver's error cannot carry.
-    TranslateBatch(batch, nullptr, SqlDialect::PostgreSql);
+    const std::vector<TranslatedStatement> statements =
+        TranslateBatch(batch, nullptr, SqlDialect::PostgreSql);
     QSqlQuery query(QSqlDatabase::database(connection_, false));
     query.prepare(batch);
-    for (const QVariant& value : values)
-        query.addBindValue(value);
+    // Values go to the parameters as on the embedded engine: one per name (as the program binds
+    // them, by name), or one per ?.
+    QStringList names;
+    for (const TranslatedStatement& statement : statements)
+        names << statement.parameterNames;
+    qsizetype next = 0;
+    for (const QString& name : names) {
+        if (name == QLatin1String("?"))
+            query.addBindValue(values.value(next++));
+        else
+            query.bindValue(name, values.value(next++));
+    }
     if (!query.exec())
         throw TsqlError(query.lastError().nativeErrorCode().toInt(),
                         query.lastError().databaseText());

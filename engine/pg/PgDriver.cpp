@@ -385,6 +385,14 @@ std::vector<PgRowSet> PgDriver::Run(const QString& batch, const QVariantList& va
         return result;
     };
     for (const TranslatedStatement& statement : *statements) {
+        // @@ROWCOUNT: what the statement before returned or changed; 0 after any other command.
+        qint64 rows = 0;
+        if (statement.readsRowCount) {
+            const QByteArray count = QByteArray::number(rowCount_);
+            const char* params[] = {count.constData()};
+            PQclear(PQexecParams(connection_, "SELECT set_config('kelvo.rowcount', $1, false)", 1,
+                                 nullptr, params, nullptr, nullptr, 0));
+        }
         switch (statement.kind) {
         case StatementKind::Select:
         case StatementKind::Insert:
@@ -419,6 +427,7 @@ std::vector<PgRowSet> PgDriver::Run(const QString& batch, const QVariantList& va
             } else {
                 set.rowsAffected = QByteArray(PQcmdTuples(result)).toLongLong();
             }
+            rows = set.hasRows ? static_cast<qint64>(set.rows.size()) : set.rowsAffected;
             PQclear(result);
             sets.push_back(std::move(set));
             break;
@@ -491,6 +500,7 @@ std::vector<PgRowSet> PgDriver::Run(const QString& batch, const QVariantList& va
                                                   "PostgreSQL server (%1).")
                                        .arg(statement.objectName));
         }
+        rowCount_ = rows;
     }
     return sets;
 }

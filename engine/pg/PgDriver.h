@@ -56,6 +56,7 @@ private:
     std::unique_ptr<PgCatalog> catalog_;
     QString user_;
     QString clockSent_;
+    qint64 rowCount_ = 0; // @@ROWCOUNT
     bool inTransaction_ = false;
 };
 

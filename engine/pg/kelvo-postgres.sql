@@ -832,6 +832,12 @@ EXCEPTION WHEN object_not_in_prerequisite_state THEN
     RETURN NULL;
 END $$;
 
+-- @@ROWCOUNT: the rows this session's statement before returned or changed, which the driver
+-- hands over before a statement that reads it.
+CREATE OR REPLACE FUNCTION tsql_rowcount() RETURNS int LANGUAGE sql STABLE AS $$
+    SELECT coalesce(nullif(current_setting('kelvo.rowcount', true), ''), '0')::int
+$$;
+
 -- A scalar subquery's value, given how many rows it found (at most two are read).
 CREATE OR REPLACE FUNCTION tsql_one_row(n bigint, v anyelement) RETURNS anyelement
 LANGUAGE plpgsql IMMUTABLE AS $$

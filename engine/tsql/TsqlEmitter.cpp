@@ -133,6 +133,7 @@ public:
         if (!state_.named.isEmpty())
             out.parameterNames = NamedParametersInOrder(out.sqlite);
         out.userFunctions = state_.userFunctions;
+        out.readsRowCount = state_.readsRowCount;
         return out;
     }
 

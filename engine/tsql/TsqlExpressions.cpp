@@ -220,8 +220,10 @@ Sql ExpressionEmitter::Emit(const Expr& e) {
     case ExprKind::SystemVariable:
         if (e.text == QLatin1String("@@IDENTITY"))
             return {QStringLiteral("tsql_identity()"), SqlType::Of(TypeKind::Int), false, false};
-        if (e.text == QLatin1String("@@ROWCOUNT"))
+        if (e.text == QLatin1String("@@ROWCOUNT")) {
+            state_.readsRowCount = true;
             return {QStringLiteral("tsql_rowcount()"), SqlType::Of(TypeKind::Int), false, false};
+        }
         throw Error(137, QStringLiteral("Must declare the scalar variable \"%1\".").arg(e.text),
                     e.line);
     case ExprKind::Column: {

@@ -45,7 +45,8 @@ struct EmitState {
     int positional = 0;
     QSet<QString> named;
     QList<QPair<QString, QString>> userFunctions; // SQLite name, name as written
-    int aggregateDepth = 0;                       // inside an aggregate's argument
+    bool readsRowCount = false;
+    int aggregateDepth = 0; // inside an aggregate's argument
     // The texts the current query groups by without their trailing blanks (PostgreSQL): outside
     // an aggregate such a key shows one of its group's values.
     const std::vector<const Expr*>* groupedTextKeys = nullptr;

@@ -106,6 +106,8 @@ struct TranslatedStatement {
     QList<KeyConstraint> constraints; // CreateTable
     // Insert into a table with an identity column: whether the insert names that column.
     std::optional<bool> namesIdentity;
+    // The statement reads @@ROWCOUNT (a PostgreSQL server learns it from the driver first).
+    bool readsRowCount = false;
     int line = 1; // line of the statement's first token within the batch
 };
 

@@ -529,6 +529,23 @@ TEST_F(TsqlSemantics, IdentityColumnsNumberFromTheirSeed) {
     EXPECT_EQ(db_.Value(QStringLiteral("SELECT SCOPE_IDENTITY()")).toInt(), 101);
 }
 
+// @@ROWCOUNT reads what the statement before changed or, through a driver, returned.
+TEST_F(TsqlSemantics, RowCountFollowsTheStatementBefore) {
+    db_.Run(QStringLiteral("UPDATE t SET iNum = iNum WHERE id > 1"));
+    EXPECT_EQ(Render(db_.Value(QStringLiteral("SELECT @@ROWCOUNT"))), QStringLiteral("2"));
+    db_.Run(QStringLiteral("DELETE FROM t WHERE id = 3"));
+    EXPECT_EQ(Render(db_.Value(QStringLiteral("SELECT @@ROWCOUNT + 10"))), QStringLiteral("11"));
+    // A bare engine connection counts changes only; the driver counts the rows a SELECT gave.
+    if (db_.OnPostgreSql()) {
+        db_.Run(QStringLiteral("SELECT cName FROM t"));
+        EXPECT_EQ(Render(db_.Value(QStringLiteral("SELECT @@ROWCOUNT"))), QStringLiteral("2"));
+        db_.Run(QStringLiteral("SELECT cName FROM t WHERE 1 = 0\r\n"
+                               "UPDATE t SET iNum = @@ROWCOUNT WHERE id = 1"));
+        EXPECT_EQ(Render(db_.Value(QStringLiteral("SELECT iNum FROM t WHERE id = 1"))),
+                  QStringLiteral("0"));
+    }
+}
+
 TEST_F(TsqlSemantics, RuntimeErrorsCarrySqlServerNumbers) {
     ExpectFailures({
         {"SELECT 'x' + 1", 245,

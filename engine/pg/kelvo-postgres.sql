@@ -466,7 +466,17 @@ CREATE OR REPLACE FUNCTION tsql_to_decimal_v(v anyelement, p integer, s integer)
 LANGUAGE sql IMMUTABLE AS $$ SELECT tsql_to_decimal_v(v, p, s, NULL) $$;
 
 CREATE OR REPLACE FUNCTION tsql_to_money_v(v anyelement) RETURNS numeric
-LANGUAGE sql IMMUTABLE AS $$ SELECT round(tsql_number(v, 'money'), 4) $$;
+LANGUAGE plpgsql IMMUTABLE AS $$
+DECLARE
+    n numeric := round(tsql_number(v, 'money'), 4);
+BEGIN
+    IF n > 922337203685477.5807 OR n < -922337203685477.5808 THEN
+        PERFORM tsql_fail(8115, 'Arithmetic overflow error converting ' ||
+            CASE WHEN pg_typeof(v) IN ('text'::regtype, 'unknown'::regtype)
+                 THEN 'varchar' ELSE 'numeric' END || ' to data type money.');
+    END IF;
+    RETURN n;
+END $$;
 
 CREATE OR REPLACE FUNCTION tsql_to_float_v(v anyelement) RETURNS double precision
 LANGUAGE sql IMMUTABLE AS $$ SELECT tsql_number(v, 'float')::double precision $$;
@@ -569,7 +579,11 @@ BEGIN
         t := v::text;
     END IF;
     IF len >= 0 AND tsql_text_length(t, u) > len THEN
-        IF src = 4 THEN
+        -- A number too long: '*' for char and varchar, an error for nchar and nvarchar.
+        IF src = 4 AND u THEN
+            PERFORM tsql_fail(8115, 'Arithmetic overflow error converting expression to data type '
+                || CASE WHEN (flags & 1) <> 0 THEN 'nchar' ELSE 'nvarchar' END || '.');
+        ELSIF src = 4 THEN
             RETURN '*';
         ELSIF src IN (2, 3) OR src >= 100 THEN
             PERFORM tsql_fail(8115, 'Arithmetic overflow error converting numeric to data type varchar.');
@@ -729,6 +743,9 @@ DECLARE
     c text;
     j integer;
 BEGIN
+    IF esc IS NOT NULL AND char_length(esc) <> 1 THEN
+        PERFORM tsql_fail(506, 'The invalid escape character "' || esc || '" was specified in a LIKE predicate.');
+    END IF;
     IF pattern IS NULL THEN
         RETURN NULL;
     END IF;

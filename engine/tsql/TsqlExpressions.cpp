@@ -444,11 +444,20 @@ Sql ExpressionEmitter::EmitArithmetic(const Expr& e) {
                    type, false, constant};
     };
     auto native = [&](SqlType type) {
-        QString text = QLatin1Char('(') + left.text + QLatin1Char(' ') + op + QLatin1Char(' ') +
-                       right.text + QLatin1Char(')');
         // Integer arithmetic stays in its type: leaving it fails, as on SQL Server.
-        if (type.IsInteger() && op != QLatin1String("/") && op != QLatin1String("%") &&
-            op != QLatin1String("&") && op != QLatin1String("|"))
+        const bool checked = type.IsInteger() && op != QLatin1String("/") &&
+                             op != QLatin1String("%") && op != QLatin1String("&") &&
+                             op != QLatin1String("|");
+        // PostgreSQL computes it in a wider type, so that the check sees the overflow.
+        const QString first =
+            checked && ForPostgreSql()
+                ? QStringLiteral("CAST(%1 AS %2)")
+                      .arg(left.text, type.kind == TypeKind::BigInt ? QLatin1String("numeric")
+                                                                    : QLatin1String("bigint"))
+                : left.text;
+        QString text = QLatin1Char('(') + first + QLatin1Char(' ') + op + QLatin1Char(' ') +
+                       right.text + QLatin1Char(')');
+        if (checked)
             text = QStringLiteral("tsql_to_int(%1, %2)")
                        .arg(text)
                        .arg(type.kind == TypeKind::BigInt     ? 64
@@ -486,11 +495,18 @@ Sql ExpressionEmitter::EmitArithmetic(const Expr& e) {
             return type.IsDate() || type.IsNumeric() || type.IsText() ||
                    type.kind == TypeKind::Null;
         };
+        // PostgreSQL reads a quoted literal as of no type, which the runtime cannot take.
+        const auto typed = [](const Sql& side) {
+            return ForPostgreSql() && side.text.startsWith(QLatin1Char('\'')) &&
+                           side.text.endsWith(QLatin1Char('\''))
+                       ? QStringLiteral("CAST(%1 AS text)").arg(side.text)
+                       : side.text;
+        };
         if (moment(left.type) && moment(right.type) && !left.type.IsLarge() &&
             !right.type.IsLarge())
             return Sql{
                 QStringLiteral("tsql_dateplus(%1, %2, %3)")
-                    .arg(left.text, right.text,
+                    .arg(typed(left), typed(right),
                          op == QLatin1String("+") ? QLatin1String("1") : QLatin1String("-1")),
                 SqlType::Of(TypeKind::DateTime), false, constant};
     }

@@ -187,8 +187,7 @@ TEST_F(TsqlSemantics, DatesFollowTheServerClockAndStyles) {
         {"SELECT DATEADD(year, -1, '2024-02-29')", "2023-02-28 00:00:00.000"},
         {"SELECT DATEDIFF(ms, '2024-01-01', '2024-01-01 00:00:01')", "1000"},
         // A datetime meets a number, a text or a datetime as days since 1900-01-01.
-        {"SELECT CAST('2024-01-01' AS datetime) + 1.5", "2024-01-02 12:00:00.000",
-         "a datetime literal plus a decimal reaches tsql_dateplus untyped on PostgreSQL"},
+        {"SELECT CAST('2024-01-01' AS datetime) + 1.5", "2024-01-02 12:00:00.000"},
         {"SELECT dWhen - 0.25 FROM t WHERE id = 1", "2024-03-14 18:00:00.000"},
         {"SELECT dWhen - CAST('2024-03-14' AS datetime) FROM t WHERE id = 2",
          "1900-01-02 10:00:00.000"},
@@ -400,8 +399,7 @@ TEST_F(TsqlSemantics, TypedExpressionsGiveSqlServerAnswers) {
         {"SELECT COUNT(*) FROM typed WHERE RTRIM(nc) LIKE N'%b'", "1"},
         {"SELECT COUNT(*) FROM typed WHERE v LIKE '%b'", "1"},
         {"SELECT COUNT(*) FROM typed WHERE nv LIKE '%b'", "0"},
-        {"SELECT CAST(2147483647 AS bigint) + 1", "2147483648",
-         "bigint arithmetic is checked against int on PostgreSQL"},
+        {"SELECT CAST(2147483647 AS bigint) + 1", "2147483648"},
     });
 }
 
@@ -419,11 +417,9 @@ TEST_F(TsqlSemantics, TypedExpressionsFailAsSqlServerDoes) {
         {"SELECT N'x' + 1", 245,
          "Conversion failed when converting the nvarchar value 'x' to data type int."},
         {"SELECT CAST(12345 AS nvarchar(4))", 8115,
-         "Arithmetic overflow error converting expression to data type nvarchar.",
-         "a number too long for nvarchar(n) is cut, not refused, on PostgreSQL"},
+         "Arithmetic overflow error converting expression to data type nvarchar."},
         {"SELECT CONVERT(nchar(2), 123)", 8115,
-         "Arithmetic overflow error converting expression to data type nchar.",
-         "a number too long for nchar(n) is cut, not refused, on PostgreSQL"},
+         "Arithmetic overflow error converting expression to data type nchar."},
         {"SELECT body + 'x' FROM notes", 402,
          "The data types text and varchar are incompatible in the add operator."},
         {"SELECT COUNT(*) FROM notes WHERE nbody = N'x'", 402,
@@ -435,8 +431,7 @@ TEST_F(TsqlSemantics, TypedExpressionsFailAsSqlServerDoes) {
          "The text, ntext, and image data types cannot be compared or sorted, except when using "
          "IS NULL or LIKE operator."},
         {"SELECT 2147483647 + 1", 8115,
-         "Arithmetic overflow error converting expression to data type int.",
-         "the PostgreSQL runtime does not name the type in its overflow message"},
+         "Arithmetic overflow error converting expression to data type int."},
         {"SELECT iNum * 1000000000 FROM t WHERE id = 1", 8115,
          "Arithmetic overflow error converting expression to data type int."},
         // ROUND keeps its decimal's precision, as SQL Server's documentation shows.
@@ -451,8 +446,7 @@ TEST_F(TsqlSemantics, TypedExpressionsFailAsSqlServerDoes) {
         {"UPDATE amounts SET d = d * 10", 8115,
          "Arithmetic overflow error converting numeric to data type numeric."},
         {"INSERT INTO amounts (m) VALUES (922337203685478)", 8115,
-         "Arithmetic overflow error converting numeric to data type money.",
-         "money is numeric(19,4) on PostgreSQL, which holds this value"},
+         "Arithmetic overflow error converting numeric to data type money."},
     });
     // What text and ntext do allow.
     EXPECT_EQ(Render(db_.Value(QStringLiteral(
@@ -567,8 +561,7 @@ TEST_F(TsqlSemantics, RuntimeErrorsCarrySqlServerNumbers) {
          "The conversion of a varchar data type to a datetime data type resulted in an "
          "out-of-range value."},
         {"SELECT 'a' + dWhen FROM t WHERE id = 1", 241,
-         "Conversion failed when converting date and/or time from character string.",
-         "a text literal plus a datetime reaches tsql_dateplus untyped on PostgreSQL"},
+         "Conversion failed when converting date and/or time from character string."},
         {"SELECT DATEDIFF(second, '1990-01-01', '2100-01-01')", 535,
          "The datediff function resulted in an overflow. The number of dateparts separating two "
          "date/time instances is too large. Try to use datediff with a less precise datepart."},
@@ -581,20 +574,17 @@ TEST_F(TsqlSemantics, RuntimeErrorsCarrySqlServerNumbers) {
          "All queries combined using a UNION, INTERSECT or EXCEPT operator must have an equal "
          "number of expressions in their target lists."},
         {"SELECT cName FROM t UNION ALL SELECT iNum FROM t", 245,
-         "Conversion failed when converting the varchar value 'abc' to data type int.",
-         "the union's conversion is written without a derived-table alias PostgreSQL needs"},
+         "Conversion failed when converting the varchar value 'abc' to data type int."},
         {"SELECT cName FROM t ORDER BY 2", 108,
          "The ORDER BY position number 2 is out of range of the number of items in the select "
          "list."},
         {"INSERT INTO t (cName, nosuch) VALUES ('a', 1)", 207, "Invalid column name 'nosuch'."},
         {"SELECT cName, COUNT(*) FROM t", 8120,
          "Column 't.cName' is invalid in the select list because it is not contained in either "
-         "an aggregate function or the GROUP BY clause.",
-         "PostgreSQL reports the column without its table"},
+         "an aggregate function or the GROUP BY clause."},
         {"SELECT COUNT(*) FROM t HAVING cName = 'abc'", 8121,
          "Column 't.cName' is invalid in the HAVING clause because it is not contained in either "
-         "an aggregate function or the GROUP BY clause.",
-         "PostgreSQL reports the column without its table"},
+         "an aggregate function or the GROUP BY clause."},
         {"SELECT MAX(COUNT(*)) FROM t", 130,
          "Cannot perform an aggregate function on an expression containing an aggregate or a "
          "subquery."},
@@ -633,8 +623,7 @@ TEST_F(TsqlSemantics, RuntimeErrorsCarrySqlServerNumbers) {
          "The number '1234567890123456.5' is out of the range for numeric representation "
          "(maximum precision 15)."},
         {"SELECT 1 WHERE 'a' LIKE 'a' ESCAPE 'xy'", 506,
-         "The invalid escape character \"xy\" was specified in a LIKE predicate.",
-         "tsql_like_regex on PostgreSQL takes the first character of a long escape"},
+         "The invalid escape character \"xy\" was specified in a LIKE predicate."},
     });
     // A failed insert leaves nothing behind.
     EXPECT_EQ(db_.Value(QStringLiteral("SELECT COUNT(*) FROM t")).toInt(), 3);

@@ -10,6 +10,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
@@ -187,9 +189,15 @@ TsqlDatabase::~TsqlDatabase() {
 }
 
 ResultSet TsqlDatabase::RunOnPostgreSql(const QString& batch, const QVariantList& values) {
-    // What the front end refuses fails here with its line, which a driver's error cannot carry.
-    const std::vector<TranslatedStatement> statements =
-        TranslateBatch(batch, nullptr, SqlDialect::PostgreSql);
+    // What the front end refuses without the server's catalog fails through the driver too, with
+    // the driver's message (which names columns by their tables) and the front end's line.
+    std::vector<TranslatedStatement> statements;
+    std::optional<TsqlError> refused;
+    try {
+        statements = TranslateBatch(batch, nullptr, SqlDialect::PostgreSql);
+    } catch (const TsqlError& error) {
+        refused = error;
+    }
     QSqlQuery query(QSqlDatabase::database(connection_, false));
     query.prepare(batch);
     // Values go to the parameters as on the embedded engine: one per name (as the program binds
@@ -204,9 +212,13 @@ ResultSet TsqlDatabase::RunOnPostgreSql(const QString& batch, const QVariantList
         else
             query.bindValue(name, values.value(next++));
     }
-    if (!query.exec())
-        throw TsqlError(query.lastError().nativeErrorCode().toInt(),
-                        query.lastError().databaseText());
+    if (!query.exec()) {
+        const int number = query.lastError().nativeErrorCode().toInt();
+        throw TsqlError(number, query.lastError().databaseText(),
+                        refused && refused->Number() == number ? refused->Line() : 0);
+    }
+    if (refused)
+        throw *refused;
     ResultSet result;
     const QSqlRecord record = query.record();
     for (int c = 0; c < record.count(); ++c)

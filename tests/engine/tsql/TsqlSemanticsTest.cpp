@@ -481,8 +481,9 @@ TEST_F(TsqlSemantics, ChineseTextSortsByPinyin) {
 }
 
 TEST_F(TsqlSemantics, UserFunctionCallsReachTheNativeFunction) {
-    if (db_.OnPostgreSql())
-        GTEST_SKIP() << "the test database on PostgreSQL has no KELVO_Fn_GetPy";
+    // The database's own definition; the engines answer with their native function.
+    db_.Run(QStringLiteral("CREATE FUNCTION dbo.KELVO_Fn_GetPy (@str nvarchar(4000))\r\n"
+                           "RETURNS nvarchar(4000)\r\nAS\r\nBEGIN\r\n    RETURN @str\r\nEND"));
     EXPECT_EQ(db_.Value(QStringLiteral("SELECT dbo.KELVO_Fn_GetPy(N'北京甲')")).toString(),
               QStringLiteral("BJJ"));
     EXPECT_EQ(db_.Value(QStringLiteral("SELECT [dbo].[Kelvo_Fn_GetPy](N'上海')")).toString(),

@@ -341,7 +341,7 @@ std::vector<PgRowSet> PgDriver::Run(const QString& batch, const QVariantList& va
                              params, nullptr, nullptr, 0));
         clockSent_ = clock;
     }
-    const auto statements = TranslateBatchCached(batch, catalog_.get(), SqlDialect::PostgreSql);
+    auto statements = TranslateBatchCached(batch, catalog_.get(), SqlDialect::PostgreSql);
     std::vector<PgRowSet> sets;
     qsizetype nextValue = 0;
     auto exec = [&](const TranslatedStatement& statement, const QByteArray& sql,
@@ -384,7 +384,8 @@ std::vector<PgRowSet> PgDriver::Run(const QString& batch, const QVariantList& va
         }
         return result;
     };
-    for (const TranslatedStatement& statement : *statements) {
+    for (size_t index = 0; index < statements->size(); ++index) {
+        const TranslatedStatement& statement = (*statements)[index];
         // @@ROWCOUNT: what the statement before returned or changed; 0 after any other command.
         qint64 rows = 0;
         if (statement.readsRowCount) {
@@ -445,7 +446,10 @@ std::vector<PgRowSet> PgDriver::Run(const QString& batch, const QVariantList& va
                                     QLatin1String(";\nCOMMIT"))
                              .toUtf8(),
                          {}));
+            // The statements after a definition read it (a column's type decides how a value
+            // is stored); the batch's statements keep their numbering.
             catalog_->Invalidate();
+            statements = TranslateBatchCached(batch, catalog_.get(), SqlDialect::PostgreSql);
             break;
         }
         case StatementKind::CreateFunction:

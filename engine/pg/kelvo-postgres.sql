@@ -696,11 +696,20 @@ LANGUAGE sql IMMUTABLE AS $$
                 ELSE regexp_replace(t COLLATE "C", tsql_regex_quote(f), replace(r COLLATE "C", '\', '\\'), 'gi') END
 $$;
 
+-- The collation ignores width: full-width ASCII forms and the ideographic space read as their
+-- ASCII characters (one character for one, so positions stay).
+CREATE OR REPLACE FUNCTION tsql_narrow(t text) RETURNS text
+LANGUAGE sql IMMUTABLE STRICT AS $$
+    SELECT translate(t, '！＂＃＄％＆＇（）＊＋，－．／０１２３４５６７８９：；＜＝＞？＠ＡＢＣＤＥＦＧＨＩＪＫＬＭＮＯＰＱＲＳＴＵＶＷＸＹＺ［＼］＾＿｀ａｂｃｄｅｆｇｈｉｊｋｌｍｎｏｐｑｒｓｔｕｖｗｘｙｚ｛｜｝～　',
+                     '!"#$%&''()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\]^_`abcdefghijklmnopqrstuvwxyz{|}~ ')
+$$;
+
 CREATE OR REPLACE FUNCTION tsql_charindex(f text, t text, start bigint DEFAULT 1) RETURNS bigint
 LANGUAGE sql IMMUTABLE AS $$
     SELECT CASE WHEN f IS NULL OR t IS NULL THEN NULL
                 WHEN f = '' THEN 0
-                ELSE coalesce(nullif(strpos(lower(substr(t, greatest(start, 1)::int)) COLLATE "C", lower(f)), 0)
+                ELSE coalesce(nullif(strpos(lower(tsql_narrow(substr(t, greatest(start, 1)::int))) COLLATE "C",
+                                            lower(tsql_narrow(f))), 0)
                               + greatest(start, 1) - 1, 0) END
 $$;
 
@@ -732,6 +741,17 @@ DO $$ BEGIN
                                            FINALFUNC = tsql_avg_final, INITCOND = '{0,0,0}');
 EXCEPTION WHEN duplicate_function THEN NULL; END $$;
 
+-- A character of a LIKE pattern (in lower case) as a regular expression matching it in either
+-- width; the text matched is in lower case too.
+CREATE OR REPLACE FUNCTION tsql_like_char(c text) RETURNS text
+LANGUAGE sql IMMUTABLE STRICT AS $$
+    SELECT CASE WHEN a BETWEEN 33 AND 126
+                    THEN '(?:' || tsql_regex_quote(chr(a)) || '|' || chr(a + 65248) || ')'
+                WHEN a = 32 THEN '[ ' || chr(12288) || ']'
+                ELSE tsql_regex_quote(c) END
+    FROM (SELECT ascii(tsql_narrow(c)) AS a) n
+$$;
+
 -- A T-SQL LIKE pattern as a regular expression: % _ [set] [^set], an optional escape character.
 CREATE OR REPLACE FUNCTION tsql_like_regex(pattern text, esc text) RETURNS text
 LANGUAGE plpgsql IMMUTABLE AS $$
@@ -752,7 +772,7 @@ BEGIN
     WHILE i <= n LOOP
         c := substr(p, i, 1);
         IF esc IS NOT NULL AND c = esc AND i < n THEN
-            out := out || tsql_regex_quote(substr(p, i + 1, 1));
+            out := out || tsql_like_char(substr(p, i + 1, 1));
             i := i + 2;
             CONTINUE;
         ELSIF c = '%' THEN
@@ -768,7 +788,7 @@ BEGIN
             i := i + j + 1;
             CONTINUE;
         ELSE
-            out := out || tsql_regex_quote(c);
+            out := out || tsql_like_char(c);
         END IF;
         i := i + 1;
     END LOOP;

@@ -233,8 +233,7 @@ TEST_F(TsqlSemantics, StringFunctions) {
         {"SELECT CHARINDEX('C', 'abcabc')", "3"},
         {"SELECT CHARINDEX('c', 'abcabc', 4)", "6"},
         {"SELECT CHARINDEX('z', 'abc')", "0"},
-        {"SELECT CHARINDEX(N'ｂ', N'abc')", "2",
-         "CHARINDEX on PostgreSQL searches without case but with width"},
+        {"SELECT CHARINDEX(N'ｂ', N'abc')", "2"},
         {"SELECT ABS(-2)", "2"},
         {"SELECT ROUND(2.567, 2)", "2.57"},
         {"SELECT ROUND(1234, -2)", "1200"},
@@ -313,8 +312,9 @@ TEST_F(TsqlSemantics, LikeMatchesSqlServerPatterns) {
         {"SELECT CASE WHEN N'北京公司' LIKE N'%京%' THEN 1 ELSE 0 END", "1"},
         {"SELECT CASE WHEN NULL LIKE '%' THEN 1 ELSE 0 END", "0"},
         // Width-insensitive as the collation: "Ａbc " matches too.
-        {"SELECT COUNT(*) FROM t WHERE cName LIKE 'ab_'", "3",
-         "LIKE on PostgreSQL matches without case but with width"},
+        {"SELECT COUNT(*) FROM t WHERE cName LIKE 'ab_'", "3"},
+        {"SELECT CASE WHEN N'ＡＢ％' LIKE N'ab!%' ESCAPE '!' THEN 1 ELSE 0 END", "1"},
+        {"SELECT CASE WHEN N'ａ　b' LIKE N'A b' THEN 1 ELSE 0 END", "1"},
         // Code-page text matches without its trailing blanks ("Ａbc " included).
         {"SELECT COUNT(*) FROM t WHERE cName LIKE '%c'", "2"},
         {"SELECT COUNT(*) FROM t WHERE cName NOT LIKE '%c'", "1"},

@@ -8,8 +8,9 @@
 // and reports medians and the ratios to the twin.
 //
 //   postgres_bench --server pg:<host or socket folder>,<port> --user U --password P
-//                  [--database kelvo_bench] [--runs N] [--reload]
-// The database is created and loaded when it does not exist (or with --reload).
+//                  [--database kelvo_bench] [--runs N] [--reload] [--explain]
+// The database is created and loaded when it does not exist (or with --reload). --explain prints
+// each statement's emitted text and the plans PostgreSQL ran for it and for its twin.
 
 #include "bench/BenchDataSet.h"
 #include "bench/BenchStatements.h"
@@ -139,6 +140,26 @@ void Exec(QSqlDatabase& db, const QString& sql, const QVariantList& values = {})
         throw std::runtime_error(query.lastError().text().toStdString());
 }
 
+// The plan PostgreSQL ran for a statement, with its timings.
+void PrintPlan(PGconn* connection, const char* title, const QString& sql,
+               const QStringList& parameters) {
+    const QByteArray text = ("EXPLAIN (ANALYZE, BUFFERS) " + sql).toUtf8();
+    std::vector<QByteArray> values;
+    std::vector<const char*> pointers;
+    for (const QString& p : parameters)
+        values.push_back(p.toUtf8());
+    for (const QByteArray& v : values)
+        pointers.push_back(v.constData());
+    PGresult* result = PQexecParams(connection, text.constData(), static_cast<int>(pointers.size()),
+                                    nullptr, pointers.data(), nullptr, nullptr, 0);
+    std::printf("--- %s\n", title);
+    if (PQresultStatus(result) != PGRES_TUPLES_OK)
+        std::printf("%s", PQresultErrorMessage(result));
+    for (int r = 0; r < PQntuples(result); ++r)
+        std::printf("%s\n", PQgetvalue(result, r, 0));
+    PQclear(result);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -149,10 +170,13 @@ int main(int argc, char** argv) {
     QString database = QStringLiteral("kelvo_bench");
     int runs = 11;
     bool reload = false;
+    bool explain = false;
     const QStringList args = QCoreApplication::arguments();
     for (qsizetype i = 1; i < args.size(); ++i) {
         if (args[i] == u"--reload")
             reload = true;
+        else if (args[i] == u"--explain")
+            explain = true;
         else if (i + 1 < args.size() && args[i] == u"--server")
             server = args[++i];
         else if (i + 1 < args.size() && args[i] == u"--user")
@@ -260,6 +284,12 @@ int main(int argc, char** argv) {
                                            c.tsql, &catalog, kelvo::engine::SqlDialect::PostgreSql)
                                            .front()
                                            .sqlite;
+            if (explain) {
+                std::printf("\n=== %s\n%s\n", c.name, emittedSql.toUtf8().constData());
+                PrintPlan(connection, "emitted", emittedSql, {});
+                PrintPlan(connection, "twin", c.twin, c.twinParameters);
+                continue;
+            }
             qint64 driverRows = 0;
             qint64 emittedRows = 0;
             qint64 twinRows = 0;

@@ -27,7 +27,7 @@ QSqlError ToSqlError(const TsqlError& error, const QString& driverText, QSqlErro
     return QSqlError(driverText, error.Message(), type, QString::number(error.Number()));
 }
 
-const QString kCanonical = QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz");
+const QString kCanonical = QString::fromLatin1(pg::kDateTimeFormat);
 
 // The translator writes positional parameters as ?N; PostgreSQL reads $N. Quoted texts, quoted
 // names and dollar-quoted bodies are left alone.
@@ -87,47 +87,6 @@ QMetaType TypeOf(ValueKind kind, Oid oid) {
         return QMetaType(QMetaType::QByteArray);
     default:
         return QMetaType(QMetaType::QString);
-    }
-}
-
-// "YYYY-MM-DD HH:MM:SS.mmm", the form every datetime is kept in, read without a format parser.
-QDateTime CanonicalDateTime(const char* text) {
-    if (std::strlen(text) != 23)
-        return QDateTime::fromString(QString::fromLatin1(text), kCanonical);
-    auto number = [text](int from, int length) {
-        int value = 0;
-        for (int i = from; i < from + length; ++i)
-            value = value * 10 + (text[i] - '0');
-        return value;
-    };
-    return QDateTime(QDate(number(0, 4), number(5, 2), number(8, 2)),
-                     QTime(number(11, 2), number(14, 2), number(17, 2), number(20, 3)));
-}
-
-QVariant ValueOf(const PGresult* result, int row, int column, QMetaType type) {
-    if (PQgetisnull(result, row, column))
-        return QVariant(type);
-    const char* text = PQgetvalue(result, row, column);
-    switch (type.id()) {
-    case QMetaType::Int:
-        return QVariant(static_cast<int>(std::strtoll(text, nullptr, 10)));
-    case QMetaType::LongLong:
-        return QVariant(static_cast<qlonglong>(std::strtoll(text, nullptr, 10)));
-    case QMetaType::Double:
-        return QVariant(std::strtod(text, nullptr));
-    case QMetaType::QDateTime:
-        return QVariant(CanonicalDateTime(text));
-    case QMetaType::QByteArray: {
-        size_t length = 0;
-        unsigned char* bytes =
-            PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &length);
-        const QByteArray value(reinterpret_cast<const char*>(bytes),
-                               static_cast<qsizetype>(length));
-        PQfreemem(bytes);
-        return QVariant(value);
-    }
-    default:
-        return QVariant(QString::fromUtf8(text));
     }
 }
 
@@ -405,6 +364,7 @@ std::vector<PgRowSet> PgDriver::Run(const QString& batch, const QVariantList& va
             PGresult* result = exec(statement, WithDollarParameters(statement.sqlite), parameters);
             PgRowSet set;
             if (PQresultStatus(result) == PGRES_TUPLES_OK) {
+                set.result.reset(result, PQclear);
                 set.hasRows = true;
                 const int columns = PQnfields(result);
                 for (int c = 0; c < columns; ++c) {
@@ -416,20 +376,12 @@ std::vector<PgRowSet> PgDriver::Run(const QString& batch, const QVariantList& va
                                             : ValueKind::Unknown,
                                         PQftype(result, c));
                 }
-                const int rows = PQntuples(result);
-                set.rows.reserve(static_cast<size_t>(rows));
-                for (int r = 0; r < rows; ++r) {
-                    QVariantList row;
-                    row.reserve(columns);
-                    for (int c = 0; c < columns; ++c)
-                        row << ValueOf(result, r, c, set.types[c]);
-                    set.rows.push_back(std::move(row));
-                }
+                set.rowCount = PQntuples(result);
             } else {
                 set.rowsAffected = QByteArray(PQcmdTuples(result)).toLongLong();
+                PQclear(result);
             }
-            rows = set.hasRows ? static_cast<qint64>(set.rows.size()) : set.rowsAffected;
-            PQclear(result);
+            rows = set.hasRows ? static_cast<qint64>(set.rowCount) : set.rowsAffected;
             sets.push_back(std::move(set));
             break;
         }

@@ -3,11 +3,62 @@
 #include "engine/pg/PgDriver.h"
 #include "engine/tsql/TsqlTranslator.h"
 
+#include <QDateTime>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
 
+#include <libpq-fe.h>
+
+#include <cstring>
+
 namespace kelvo::engine::pg {
+namespace {
+
+// "YYYY-MM-DD HH:MM:SS.mmm", the form every datetime is kept in, read without a format parser.
+QDateTime CanonicalDateTime(const char* text) {
+    if (std::strlen(text) != 23)
+        return QDateTime::fromString(QString::fromLatin1(text),
+                                     QString::fromLatin1(kDateTimeFormat));
+    auto number = [text](int from, int length) {
+        int value = 0;
+        for (int i = from; i < from + length; ++i)
+            value = value * 10 + (text[i] - '0');
+        return value;
+    };
+    return QDateTime(QDate(number(0, 4), number(5, 2), number(8, 2)),
+                     QTime(number(11, 2), number(14, 2), number(17, 2), number(20, 3)));
+}
+
+} // namespace
+
+QVariant PgRowSet::Value(int row, int column) const {
+    const QMetaType type = types[column];
+    if (PQgetisnull(result.get(), row, column))
+        return QVariant(type);
+    const char* text = PQgetvalue(result.get(), row, column);
+    switch (type.id()) {
+    case QMetaType::Int:
+        return QVariant(static_cast<int>(std::strtoll(text, nullptr, 10)));
+    case QMetaType::LongLong:
+        return QVariant(static_cast<qlonglong>(std::strtoll(text, nullptr, 10)));
+    case QMetaType::Double:
+        return QVariant(std::strtod(text, nullptr));
+    case QMetaType::QDateTime:
+        return QVariant(CanonicalDateTime(text));
+    case QMetaType::QByteArray: {
+        size_t length = 0;
+        unsigned char* bytes =
+            PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &length);
+        const QByteArray value(reinterpret_cast<const char*>(bytes),
+                               static_cast<qsizetype>(length));
+        PQfreemem(bytes);
+        return QVariant(value);
+    }
+    default:
+        return QVariant(QString::fromUtf8(text, PQgetlength(result.get(), row, column)));
+    }
+}
 
 PgResult::PgResult(const PgDriver* driver) : QSqlResult(driver) {}
 
@@ -55,19 +106,23 @@ bool PgResult::exec() {
 
 QVariant PgResult::data(int column) {
     const PgRowSet* set = Current();
-    if (set == nullptr || at() < 0 || static_cast<size_t>(at()) >= set->rows.size() || column < 0 ||
+    if (set == nullptr || at() < 0 || at() >= set->rowCount || column < 0 ||
         column >= set->names.size())
         return {};
-    return set->rows[static_cast<size_t>(at())][column];
+    return set->Value(at(), column);
 }
 
 bool PgResult::isNull(int column) {
-    return data(column).isNull();
+    const PgRowSet* set = Current();
+    if (set == nullptr || at() < 0 || at() >= set->rowCount || column < 0 ||
+        column >= set->names.size())
+        return true;
+    return PQgetisnull(set->result.get(), at(), column) != 0;
 }
 
 bool PgResult::fetch(int row) {
     const PgRowSet* set = Current();
-    if (set == nullptr || row < 0 || static_cast<size_t>(row) >= set->rows.size())
+    if (set == nullptr || row < 0 || row >= set->rowCount)
         return false;
     setAt(row);
     return true;
@@ -79,12 +134,12 @@ bool PgResult::fetchFirst() {
 
 bool PgResult::fetchLast() {
     const PgRowSet* set = Current();
-    return set != nullptr && fetch(static_cast<int>(set->rows.size()) - 1);
+    return set != nullptr && fetch(set->rowCount - 1);
 }
 
 int PgResult::size() {
     const PgRowSet* set = Current();
-    return set != nullptr ? static_cast<int>(set->rows.size()) : -1;
+    return set != nullptr ? set->rowCount : -1;
 }
 
 int PgResult::numRowsAffected() {

@@ -6,19 +6,30 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <memory>
 #include <vector>
+
+struct pg_result;
 
 // The rows of a T-SQL batch run by the QKELVOPG driver, as Qt reads them.
 namespace kelvo::engine::pg {
 
 class PgDriver;
 
+// The form every datetime travels in.
+inline constexpr char kDateTimeFormat[] = "yyyy-MM-dd HH:mm:ss.zzz";
+
+// The rows stay as the server sent them; a value becomes a QVariant when it is read, so that a
+// large list is not held twice.
 struct PgRowSet {
     bool hasRows = false;
     QStringList names;
     QList<QMetaType> types;
-    std::vector<QVariantList> rows;
+    std::shared_ptr<pg_result> result;
+    int rowCount = 0;
     qint64 rowsAffected = -1;
+
+    QVariant Value(int row, int column) const;
 };
 
 class PgResult : public QSqlResult {

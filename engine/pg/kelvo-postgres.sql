@@ -361,20 +361,24 @@ LANGUAGE sql IMMUTABLE STRICT AS $$
     SELECT CASE bits WHEN 64 THEN 'bigint' WHEN 32 THEN 'int' WHEN 16 THEN 'smallint' ELSE 'tinyint' END
 $$;
 
-CREATE OR REPLACE FUNCTION tsql_check_int(n numeric, bits integer) RETURNS bigint
+-- A value out of an integer type's range: 8115. It takes the value so that PostgreSQL does not
+-- work it out in advance for a branch no row takes.
+CREATE OR REPLACE FUNCTION tsql_int_overflow(n numeric, bits integer) RETURNS bigint
 LANGUAGE plpgsql IMMUTABLE AS $$
 BEGIN
-    IF n IS NULL THEN
-        RETURN NULL;
-    END IF;
-    IF (bits = 64 AND (n > 9223372036854775807 OR n < -9223372036854775808))
-       OR (bits = 32 AND (n > 2147483647 OR n < -2147483648))
-       OR (bits = 16 AND (n > 32767 OR n < -32768))
-       OR (bits = 8 AND (n > 255 OR n < 0)) THEN
-        PERFORM tsql_fail(8115, 'Arithmetic overflow error converting expression to data type ' || tsql_type_name(bits) || '.');
-    END IF;
+    PERFORM tsql_fail(8115, 'Arithmetic overflow error converting expression to data type ' || tsql_type_name(bits) || '.');
     RETURN n;
 END $$;
+
+-- Plain SQL, so that PostgreSQL writes it into the statement instead of calling it per row.
+CREATE OR REPLACE FUNCTION tsql_check_int(n numeric, bits integer) RETURNS bigint
+LANGUAGE sql IMMUTABLE AS $$
+    SELECT CASE WHEN (bits = 64 AND (n > 9223372036854775807 OR n < -9223372036854775808))
+                  OR (bits = 32 AND (n > 2147483647 OR n < -2147483648))
+                  OR (bits = 16 AND (n > 32767 OR n < -32768))
+                  OR (bits = 8 AND (n > 255 OR n < 0)) THEN tsql_int_overflow(n, bits)
+                ELSE n::bigint END
+$$;
 
 -- Integer arithmetic stays within its type, as on SQL Server.
 CREATE OR REPLACE FUNCTION tsql_to_int(v bigint, bits integer) RETURNS bigint

@@ -196,6 +196,16 @@ Sql ConvertToText(const Sql& value, const SqlType& type, int style) {
             Sql sql = call(
                 QStringLiteral("substr(%1, 1, %2)").arg(value.text).arg(std::min(length, iso)));
             sql.type = result;
+            sql.dateForm = std::min(length, iso);
+            return sql;
+        }
+        // Style 112 (yyyymmdd) is the stored date without its dashes: no call for each row.
+        if (ForPostgreSql() && value.type.IsDate() && style == 112 && length > 0 &&
+            (length <= 8 || !type.IsFixed())) {
+            Sql sql = call(QStringLiteral("substr(replace(substr(%1, 1, 10), '-', ''), 1, %2)")
+                               .arg(value.text)
+                               .arg(std::min(length, 8)));
+            sql.type = result;
             return sql;
         }
         Sql sql = call(QStringLiteral("tsql_to_char(%1, %2, %3, %4, %5)")
@@ -286,8 +296,11 @@ Sql ConvertToOther(const Sql& source, const SqlType& type, int style) {
 Sql Convert(const Sql& value, const SqlType& type, int style) {
     if (value.type.kind == TypeKind::Null)
         return Literal(QStringLiteral("NULL"), type, QVariant());
-    if (!type.IsText())
-        return ConvertToOther(value, type, style);
+    if (!type.IsText()) {
+        Sql other = ConvertToOther(value, type, style);
+        other.dateForm = 0;
+        return other;
+    }
     Sql text = ConvertToText(value, type, style);
     text.ascii = text.ascii || value.ascii || value.type.IsNumeric() || value.type.IsDate();
     return text;

@@ -22,6 +22,8 @@ TsqlError Error(int number, const QString& message, int line) {
 struct OutputColumn {
     QString name;
     SqlType type;
+    int dateForm = 0;         // see Sql
+    bool passThrough = false; // a column of the FROM clause under its own name
 };
 
 struct QueryOutput {
@@ -138,37 +140,20 @@ public:
     }
 
     SqlType ColumnType(const Expr& column) override {
-        const QString& name = column.parts.last();
-        const QString qualifier =
-            column.parts.size() >= 2 ? column.parts[column.parts.size() - 2] : QString();
-        for (const Scope* scope = scope_; scope != nullptr; scope = scope->outer) {
-            if (qualifier.isEmpty() && scope->selectList != nullptr) {
-                for (const OutputColumn& output : *scope->selectList) {
-                    if (output.name.compare(name, Qt::CaseInsensitive) == 0)
-                        return output.type;
-                }
-            }
-            int found = 0;
-            bool unknown = false;
-            SqlType type;
-            for (const Source& source : scope->sources) {
-                if (!qualifier.isEmpty() && source.alias.compare(qualifier, Qt::CaseInsensitive))
-                    continue;
-                if (!source.known) {
-                    unknown = true;
-                    continue;
-                }
-                for (const OutputColumn& output : source.columns) {
-                    if (output.name.compare(name, Qt::CaseInsensitive) == 0) {
-                        ++found;
-                        type = output.type;
-                    }
-                }
-            }
-            if (found > 0 || unknown)
-                return found == 1 && !unknown ? type : SqlType();
-        }
-        return {};
+        const OutputColumn* found = FindColumn(column);
+        return found != nullptr ? found->type : SqlType();
+    }
+
+    // A sort key may name the select list, but PostgreSQL reads a name inside an expression
+    // (a COLLATE) as a column of the FROM clause: the form counts only when both are one.
+    int ColumnDateForm(const Expr& column) override {
+        const OutputColumn* source = FindColumn(column, false);
+        if (source == nullptr)
+            return 0;
+        const OutputColumn* listed = FindColumn(column, true);
+        if (listed != source && !listed->passThrough)
+            return 0;
+        return listed->dateForm == source->dateForm ? source->dateForm : 0;
     }
 
     Sql Subquery(const Query& query) override {
@@ -179,6 +164,41 @@ public:
     }
 
 private:
+    // The one column a reference names; none when the name is unknown or ambiguous.
+    const OutputColumn* FindColumn(const Expr& column, bool selectList = true) const {
+        const QString& name = column.parts.last();
+        const QString qualifier =
+            column.parts.size() >= 2 ? column.parts[column.parts.size() - 2] : QString();
+        for (const Scope* scope = scope_; scope != nullptr; scope = scope->outer) {
+            if (selectList && qualifier.isEmpty() && scope->selectList != nullptr) {
+                for (const OutputColumn& output : *scope->selectList) {
+                    if (output.name.compare(name, Qt::CaseInsensitive) == 0)
+                        return &output;
+                }
+            }
+            int found = 0;
+            bool unknown = false;
+            const OutputColumn* match = nullptr;
+            for (const Source& source : scope->sources) {
+                if (!qualifier.isEmpty() && source.alias.compare(qualifier, Qt::CaseInsensitive))
+                    continue;
+                if (!source.known) {
+                    unknown = true;
+                    continue;
+                }
+                for (const OutputColumn& output : source.columns) {
+                    if (output.name.compare(name, Qt::CaseInsensitive) == 0) {
+                        ++found;
+                        match = &output;
+                    }
+                }
+            }
+            if (found > 0 || unknown)
+                return found == 1 && !unknown ? match : nullptr;
+        }
+        return nullptr;
+    }
+
     // SQLite numbers named parameters by their first appearance in the text it reads.
     static QStringList NamedParametersInOrder(const QString& sql) {
         QStringList names;
@@ -230,7 +250,7 @@ private:
     // ---- queries ----
 
     QueryOutput EmitQuery(const Query& query, QStringList* columnNames = nullptr,
-                          const QStringList& extraWhere = {}) {
+                          const std::vector<PushedCondition>& extraWhere = {}) {
         // A query inside another sees none of the grouping of the query around it.
         const GroupingOf outerGrouping(state_, nullptr);
         QueryOutput output;
@@ -258,6 +278,11 @@ private:
             } else if (part.columns.size() == output.columns.size()) {
                 for (size_t c = 0; c < part.columns.size(); ++c)
                     output.columns[c].type = Higher(output.columns[c].type, part.columns[c].type);
+            }
+            // The members of a UNION are brought to one type: no date form survives that.
+            if (compound) {
+                for (OutputColumn& column : output.columns)
+                    column.dateForm = 0;
             }
         }
         // PostgreSQL's UNION tells texts apart by their trailing blanks: such a union keeps all
@@ -299,7 +324,7 @@ private:
                                     item.expr->line);
                     const Sql key = Sortable(EmitExpr(*item.expr), *item.expr);
                     // SQL Server sorts NULL below every value; PostgreSQL above.
-                    keys << ExpressionEmitter::WithCollation(key) +
+                    keys << ExpressionEmitter::SortKey(key) +
                                 (item.descending ? QLatin1String(" DESC") : QLatin1String("")) +
                                 (!ForPostgreSql()  ? QLatin1String("")
                                  : item.descending ? QLatin1String(" NULLS LAST")
@@ -465,19 +490,20 @@ private:
                 continue;
             if (!source.known)
                 output.known = false;
-            output.columns.insert(output.columns.end(), source.columns.begin(),
-                                  source.columns.end());
+            for (OutputColumn column : source.columns) {
+                column.passThrough = true;
+                output.columns.push_back(std::move(column));
+            }
         }
     }
 
     QueryOutput EmitCore(const SelectCore& core, Scope& scope, QStringList* columnNames,
-                         const QStringList& extraWhere) {
+                         const std::vector<PushedCondition>& extraWhere) {
         QStringList from;
         for (size_t i = 0; i < core.from.size(); ++i) {
-            QStringList pushed;
+            std::vector<PushedCondition> pushed;
             if (core.from.size() == 1 && core.where)
-                pushed = PushedDown(*core.where, *core.from[0],
-                                    [this](const Expr& e) { return EmitExpr(e); });
+                pushed = PushedDown(*core.where, *core.from[0], expressions_);
             from << EmitTableRef(*core.from[i], scope, pushed);
         }
         RejectAliases(core, scope);
@@ -533,14 +559,19 @@ private:
                                            : QLatin1String(" AS \"\"");
                     names << QString();
                 }
-                output.columns.push_back({name, value.type});
+                output.columns.push_back(
+                    {name, value.type, value.dateForm,
+                     item.expr->kind == ExprKind::Column &&
+                         name.compare(item.expr->parts.last(), Qt::CaseInsensitive) == 0});
             }
             if (named)
                 *columnNames = names;
             if (!from.isEmpty())
                 sql += QLatin1String(" FROM ") + from.join(QLatin1String(", "));
             grouping.reset();
-            QStringList conditions = extraWhere;
+            QStringList conditions;
+            for (const PushedCondition& condition : extraWhere)
+                conditions << condition();
             if (core.where)
                 conditions.prepend(EmitExpr(*core.where).text);
             if (!conditions.isEmpty())
@@ -630,7 +661,8 @@ private:
 
     // Emits a FROM item and adds the sources it brings to the scope. ON conditions see the
     // sources joined so far.
-    QString EmitTableRef(const TableRef& ref, Scope& scope, const QStringList& pushed = {}) {
+    QString EmitTableRef(const TableRef& ref, Scope& scope,
+                         const std::vector<PushedCondition>& pushed = {}) {
         switch (ref.kind) {
         case TableRef::Kind::Table: {
             QString sql = TableName(ref.table);

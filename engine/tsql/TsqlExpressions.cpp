@@ -34,13 +34,20 @@ const char* OperatorName(const QString& op) {
     return "comparison";
 }
 
+bool SameDateForm(const Sql& a, const Sql& b) {
+    return ForPostgreSql() && a.dateForm != 0 && a.dateForm == b.dateForm;
+}
+
 const char* CollationFor(const SqlType& a, const SqlType& b) {
     return a.IsDate() || b.IsDate() ? "TSQLDATE" : "TSQL";
 }
 
 // The left operand of a comparison: a plain column keeps its own collation, anything else
-// compares as SQL Server text (or datetime) does.
+// compares as SQL Server text (or datetime) does. Two values of one date form compare byte by
+// byte, which PostgreSQL does far faster than in the text collation.
 QString ComparisonOperand(const Sql& value, const Sql& other) {
+    if (SameDateForm(value, other))
+        return QLatin1Char('(') + value.text + QLatin1String(") COLLATE \"C\"");
     if (value.column || other.column || value.type.IsNumeric() || other.type.IsNumeric() ||
         value.type.kind == TypeKind::Null ||
         (ForPostgreSql() && !value.type.IsKnown() && !other.type.IsKnown()))
@@ -186,6 +193,12 @@ QString ExpressionEmitter::WithCollation(const Sql& sql) {
     return QLatin1Char('(') + sql.text + QLatin1String(") COLLATE TSQL");
 }
 
+QString ExpressionEmitter::SortKey(const Sql& sql) {
+    if (ForPostgreSql() && sql.dateForm != 0)
+        return QLatin1Char('(') + sql.text + QLatin1String(") COLLATE \"C\"");
+    return WithCollation(sql);
+}
+
 Sql ExpressionEmitter::Emit(const Expr& e) {
     if (state_.groupedTextKeys != nullptr && state_.aggregateDepth == 0) {
         for (const Expr* key : *state_.groupedTextKeys) {
@@ -233,6 +246,7 @@ Sql ExpressionEmitter::Emit(const Expr& e) {
             sql.text.prepend(Qualifier(e.parts.mid(0, e.parts.size() - 1), e.line) +
                              QLatin1Char('.'));
         sql.type = context_.ColumnType(e);
+        sql.dateForm = context_.ColumnDateForm(e);
         sql.column = true;
         sql.constant = false;
         return sql;
@@ -377,20 +391,29 @@ void OncePerStatement(Sql& value) {
 
 } // namespace
 
-Sql ExpressionEmitter::EmitCompare(const Expr& e) {
-    Sql left = Emit(*e.args[0]);
-    Sql right = Emit(*e.args[1]);
-    Unify(left, right, e.text, e.line);
+Sql ExpressionEmitter::Compared(Sql& left, Sql& right, const QString& op, int line) {
+    Unify(left, right, op, line);
     if (!left.constant || !right.constant) {
         OncePerStatement(left);
         OncePerStatement(right);
     }
-    DropTrailingBlanks(left, right);
+    // Values of one date form have no trailing blanks that could differ.
+    if (!SameDateForm(left, right))
+        DropTrailingBlanks(left, right);
     Sql result;
     result.type = SqlType::Of(TypeKind::Bit);
     result.constant = left.constant && right.constant;
-    result.text = QLatin1Char('(') + ComparisonOperand(left, right) + QLatin1Char(' ') + e.text +
+    result.text = QLatin1Char('(') + ComparisonOperand(left, right) + QLatin1Char(' ') + op +
                   QLatin1Char(' ') + right.text + QLatin1Char(')');
+    return result;
+}
+
+Sql ExpressionEmitter::EmitCompare(const Expr& e) {
+    if (state_.decided.contains(&e))
+        return {QStringLiteral("(1 = 1)"), SqlType::Of(TypeKind::Bit)};
+    Sql left = Emit(*e.args[0]);
+    Sql right = Emit(*e.args[1]);
+    Sql result = Compared(left, right, e.text, e.line);
     if (e.text == QLatin1String("=")) {
         if (const QString range = PrefixRange(*e.args[0], right); !range.isEmpty())
             result.text =
@@ -630,7 +653,10 @@ Sql ExpressionEmitter::EmitBetween(const Expr& e) {
         DropTrailingBlanks(low);
         DropTrailingBlanks(high);
     }
-    return {QLatin1Char('(') + ComparisonOperand(value, low) +
+    Sql operand = value;
+    if (!SameDateForm(value, high))
+        operand.dateForm = 0;
+    return {QLatin1Char('(') + ComparisonOperand(operand, low) +
                 (e.negated ? QLatin1String(" NOT BETWEEN ") : QLatin1String(" BETWEEN ")) +
                 low.text + QLatin1String(" AND ") + high.text + QLatin1Char(')'),
             SqlType::Of(TypeKind::Bit), false, value.constant && low.constant && high.constant};
@@ -696,7 +722,7 @@ Sql ExpressionEmitter::EmitInQuery(const Expr& e) {
             SqlType::Of(TypeKind::Bit), false, false};
 }
 
-Sql ExpressionEmitter::EmitCase(const Expr& e) {
+Sql ExpressionEmitter::EmitCase(const Expr& e, const std::function<Sql(const Sql&)>& mapResult) {
     size_t i = 0;
     bool constant = true;
     Sql base;
@@ -733,7 +759,11 @@ Sql ExpressionEmitter::EmitCase(const Expr& e) {
     for (Sql& result : results) {
         if (!SameFamily(result.type, type))
             result = Implicit(result, type);
+        if (mapResult)
+            result = mapResult(result);
     }
+    if (mapResult)
+        type = SqlType::Of(TypeKind::Bit);
     for (size_t k = 0; k < whens.size(); ++k) {
         Sql& when = whens[k];
         if (e.hasBase && !SameFamily(when.type, compared))

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+
 // Expressions to SQLite with SQL Server's semantics: every expression gets its SQL Server type,
 // and where SQL Server's answer depends on the types (implicit conversions, concatenation,
 // comparison rules, ISNULL, COALESCE, CASE) the emitted text says so explicitly.
@@ -27,6 +29,10 @@ struct Sql {
     // A text that holds ASCII characters only, whatever the row: in ICU's collations such a
     // prefix orders before all its extensions (no contraction begins in it).
     bool ascii = false;
+    // A datetime written in an ISO style: the first n characters of its stored form
+    // 'YYYY-MM-DD HH:MM:SS.mmm' (the form n), or that or m blanks (the form n + 100 * (m + 1)).
+    // Values of one form order and compare byte by byte as they do in the text collation.
+    int dateForm = 0;
     QVariant value;
 };
 
@@ -36,6 +42,8 @@ public:
     virtual ~QueryContext() = default;
     // The type of a column reference; unknown when neither the catalog nor the query says.
     virtual SqlType ColumnType(const Expr& column) = 0;
+    // The date form (see Sql) of every value of a column reference; 0 when not known.
+    virtual int ColumnDateForm(const Expr&) { return 0; }
     // A subquery in the scope of the current query: its text and the type of its first column.
     virtual Sql Subquery(const Query& query) = 0;
 };
@@ -50,6 +58,8 @@ struct EmitState {
     // The texts the current query groups by without their trailing blanks (PostgreSQL): outside
     // an aggregate such a key shows one of its group's values.
     const std::vector<const Expr*>* groupedTextKeys = nullptr;
+    // Conditions on a derived table that its own WHERE already decides exactly.
+    QSet<const Expr*> decided;
 };
 
 // Marks the expressions emitted in its lifetime as an aggregate's arguments.
@@ -69,9 +79,16 @@ public:
     ExpressionEmitter(QueryContext& context, EmitState& state) : context_(context), state_(state) {}
 
     Sql Emit(const Expr& e);
+    // left op right, both already emitted, as SQL Server compares them (both operands are
+    // brought to one type on the way).
+    Sql Compared(Sql& left, Sql& right, const QString& op, int line);
+    // A CASE whose every result r (and a missing ELSE's NULL, as it is) becomes mapResult(r).
+    Sql EmitCase(const Expr& e, const std::function<Sql(const Sql&)>& mapResult = {});
 
     // A select item or sort key: a character expression compares in the text collation.
     static QString WithCollation(const Sql& sql);
+    // A sort key: as WithCollation, but byte order where that is the same order.
+    static QString SortKey(const Sql& sql);
 
     QueryContext& Context() { return context_; }
     EmitState& State() { return state_; }
@@ -85,7 +102,6 @@ private:
     Sql EmitBetween(const Expr& e);
     Sql EmitInList(const Expr& e);
     Sql EmitInQuery(const Expr& e);
-    Sql EmitCase(const Expr& e);
     Sql EmitCast(const Expr& e);
     QString PrefixRange(const Expr& side, const Sql& value);
     // Both operands of a comparison brought to one type; fails with 402 for text and ntext.

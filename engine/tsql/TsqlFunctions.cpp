@@ -203,9 +203,15 @@ Sql FunctionEmitter::IsNull() {
     if (type.IsKnown() && other.kind != TypeKind::Null && !fits &&
         !(type.kind == other.kind && !type.IsText()))
         replacement = Convert(replacement, type, -1);
-    return {QLatin1String("ifnull(") + args_[0].text + QLatin1String(", ") + replacement.text +
-                QLatin1Char(')'),
-            type, false, AllConstant()};
+    Sql result{QLatin1String("ifnull(") + args_[0].text + QLatin1String(", ") + replacement.text +
+                   QLatin1Char(')'),
+               type, false, AllConstant()};
+    // A date form or blanks (an empty text is no blank): still one form.
+    const QString blanks = replacement.value.toString();
+    if (args_[0].dateForm > 0 && args_[0].dateForm < 100 && replacement.literal &&
+        replacement.type.IsText() && blanks.count(QLatin1Char(' ')) == blanks.size())
+        result.dateForm = args_[0].dateForm + 100 * (static_cast<int>(blanks.size()) + 1);
+    return result;
 }
 
 // COALESCE takes the type of highest precedence among its arguments; each converts to it, and a

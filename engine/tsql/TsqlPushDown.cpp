@@ -108,23 +108,44 @@ const Expr* IsoRendering(const Expr& e, int& rendered, bool& overDateAdd) {
     return value->kind == ExprKind::Column ? value : nullptr;
 }
 
+// A CASE whose every result is a text literal (or NULL), without subqueries.
+bool IsCaseOfTexts(const Expr& e) {
+    if (e.kind != ExprKind::Case || Contains(e, [](const Expr&) { return false; }))
+        return false;
+    const size_t first = e.hasBase ? 1 : 0;
+    const size_t pairs = (e.args.size() - first - (e.hasElse ? 1 : 0)) / 2;
+    auto isText = [](const Expr& r) {
+        return r.kind == ExprKind::String || r.kind == ExprKind::Null;
+    };
+    for (size_t k = 0; k < pairs; ++k) {
+        if (!isText(*e.args[first + 2 * k + 1]))
+            return false;
+    }
+    return !e.hasElse || isText(*e.args.back());
+}
+
 } // namespace
 
 // CONVERT(char(n), c, style) of an ISO style, optionally over DATEADD(day, 0, c), renders
 // the leading characters of the stored form of c. For a value e that is no longer than that
 // rendering, "rendering >= e" implies "c >= e" and "rendering <= e" implies
 // "c < e + U+FFFF" in every text and datetime collation (U+FFFF sorts after everything in
-// ICU's collations), so these weaker conditions can be
-// added to the derived query, where SQLite can answer them from an index on c.
-QStringList PushedDown(const Expr& where, const TableRef& from,
-                       const std::function<Sql(const Expr&)>& emit) {
-    QStringList pushed;
+// ICU's collations), so these weaker conditions can be added to the derived query, where an
+// index on c can answer them. When c is a datetime and e a rendering of the same length, both
+// compare byte by byte and the weaker conditions are exact for >=, <= and =.
+//
+// On PostgreSQL, a comparison of a CASE of text literals with a text literal becomes a CASE of
+// the literals' comparisons in the derived query: PostgreSQL works those out once, and
+// estimates the rows such a condition keeps far better.
+std::vector<PushedCondition> PushedDown(const Expr& where, const TableRef& from,
+                                        ExpressionEmitter& emitter) {
+    std::vector<PushedCondition> pushed;
     if (from.kind != TableRef::Kind::Derived)
         return pushed;
     std::vector<const Expr*> conjuncts;
     Conjuncts(where, conjuncts);
     for (const Expr* condition : conjuncts) {
-        if (condition->kind != ExprKind::Compare || condition->text == QLatin1String("<>"))
+        if (condition->kind != ExprKind::Compare)
             continue;
         QString op = condition->text;
         const Expr* column = condition->args[0].get();
@@ -140,28 +161,60 @@ QStringList PushedDown(const Expr& where, const TableRef& from,
         const Expr* definition = DerivedColumn(from, *column);
         if (definition == nullptr || !IsRowConstant(*value))
             continue;
+        if (ForPostgreSql() && value->kind == ExprKind::String && IsCaseOfTexts(*definition)) {
+            pushed.push_back([&emitter, condition, definition, value, op] {
+                const Sql other = emitter.Emit(*value);
+                const Sql mapped = emitter.EmitCase(*definition, [&](const Sql& result) {
+                    Sql left = result;
+                    Sql right = other;
+                    return emitter.Compared(left, right, op, condition->line);
+                });
+                emitter.State().decided.insert(condition);
+                return mapped.text;
+            });
+            continue;
+        }
+        if (op == QLatin1String("<>"))
+            continue;
         bool overDateAdd = false;
         int rendered = 0;
         const Expr* base = IsoRendering(*definition, rendered, overDateAdd);
         if (base == nullptr)
             continue;
-        const Sql bound = emit(*value);
+        Sql bound = emitter.Emit(*value);
         if (!bound.type.IsText() || !bound.ascii || bound.type.length < 0 ||
             bound.type.length > rendered)
             continue;
+        // Worked out once, not for each row PostgreSQL reads.
+        if (ForPostgreSql() && !bound.literal)
+            bound.text = QLatin1String("(SELECT ") + bound.text + QLatin1Char(')');
         QString target = QuoteName(base->parts.last());
         if (base->parts.size() > 1)
             target.prepend(Qualifier(base->parts.mid(0, base->parts.size() - 1), base->line) +
                            QLatin1Char('.'));
         const QString collate = overDateAdd ? QStringLiteral(" COLLATE TSQLDATE") : QString();
+        const bool exactOp =
+            op == QLatin1String(">=") || op == QLatin1String("<=") || op == QLatin1String("=");
+        // Decided exactly when the derived query renders c as a date form of that length.
+        auto decide = [&emitter, condition, definition, bound, rendered, exactOp] {
+            if (ForPostgreSql() && exactOp && bound.dateForm == rendered &&
+                emitter.Emit(*definition).dateForm == rendered)
+                emitter.State().decided.insert(condition);
+        };
         if (op != QLatin1String("<") && op != QLatin1String("<="))
-            pushed << QLatin1Char('(') + target + QLatin1String(" >= (") + bound.text +
-                          QLatin1Char(')') + collate + QLatin1Char(')');
+            pushed.push_back([target, bound, collate, decide] {
+                decide();
+                return QLatin1Char('(') + target + QLatin1String(" >= (") + bound.text +
+                       QLatin1Char(')') + collate + QLatin1Char(')');
+            });
         if (op != QLatin1String(">") && op != QLatin1String(">="))
-            pushed << QLatin1Char('(') + target + QLatin1String(" < ((") + bound.text +
-                          (ForPostgreSql() ? QLatin1String(") || chr(65535))")
-                                           : QLatin1String(") || char(65535))")) +
-                          collate + QLatin1Char(')');
+            pushed.push_back([target, bound, collate, decide] {
+                decide();
+                return QLatin1Char('(') + target + QLatin1String(" < ((") + bound.text +
+                       (ForPostgreSql() ? QLatin1String(") || chr(65535))")
+                                        : QLatin1String(") || char(65535))")) +
+                       collate + QLatin1Char(')');
+            });
     }
     return pushed;
 }

@@ -128,6 +128,9 @@ Parameter ParameterOf(const QVariant& value) {
     return p;
 }
 
+// Prepared statements a connection keeps before it lets them all go.
+constexpr int kMaxPrepared = 200;
+
 bool IsConnectionLost(PGconn* connection) {
     return PQstatus(connection) == CONNECTION_BAD;
 }
@@ -236,6 +239,7 @@ void PgDriver::close() {
         connection_ = nullptr;
     }
     catalog_.reset();
+    prepared_.clear();
     inTransaction_ = false;
     if (isOpen())
         setOpen(false);
@@ -283,6 +287,35 @@ void PgDriver::Reconnect() {
     PQclear(PQexec(connection_, "SET client_min_messages = warning"));
     catalog_->Invalidate();
     clockSent_.clear();
+    prepared_.clear();
+}
+
+PGresult* PgDriver::RunPrepared(const QByteArray& sql, int count, const char* const* data,
+                                const int* lengths, const int* formats, bool guarded) {
+    if (const QByteArray name = prepared_.value(sql); !name.isEmpty()) {
+        PGresult* result =
+            PQexecPrepared(connection_, name.constData(), count, data, lengths, formats, 0);
+        const char* state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
+        // A table it reads changed its columns since: prepared again below.
+        if (state == nullptr || std::strcmp(state, "0A000") != 0)
+            return result;
+        PQclear(result);
+        if (guarded)
+            PQclear(PQexec(connection_, "ROLLBACK TO SAVEPOINT kelvo_statement"));
+        PQclear(PQexec(connection_, ("DEALLOCATE " + name).constData()));
+        prepared_.remove(sql);
+    }
+    if (prepared_.size() >= kMaxPrepared) {
+        PQclear(PQexec(connection_, "DEALLOCATE ALL"));
+        prepared_.clear();
+    }
+    const QByteArray name = "kelvo_" + QByteArray::number(++preparedCount_);
+    PGresult* made = PQprepare(connection_, name.constData(), sql.constData(), count, nullptr);
+    if (PQresultStatus(made) != PGRES_COMMAND_OK)
+        return made;
+    PQclear(made);
+    prepared_.insert(sql, name);
+    return PQexecPrepared(connection_, name.constData(), count, data, lengths, formats, 0);
 }
 
 std::vector<PgRowSet> PgDriver::Run(const QString& batch, const QVariantList& values) {
@@ -321,7 +354,10 @@ std::vector<PgRowSet> PgDriver::Run(const QString& batch, const QVariantList& va
             PQclear(PQexec(connection_, "SAVEPOINT kelvo_statement"));
         // Without parameters a text may hold several statements (a table and its trigger).
         PGresult* result =
-            parameters.empty()
+            statement.kind == StatementKind::Select
+                ? RunPrepared(sql, static_cast<int>(parameters.size()), data.data(), lengths.data(),
+                              formats.data(), guarded)
+            : parameters.empty()
                 ? PQexec(connection_, sql.constData())
                 : PQexecParams(connection_, sql.constData(), static_cast<int>(parameters.size()),
                                nullptr, data.data(), lengths.data(), formats.data(), 0);

@@ -2,6 +2,7 @@
 
 #include "engine/pg/PgResult.h"
 
+#include <QHash>
 #include <QSqlDriver>
 
 #include <memory>
@@ -51,6 +52,11 @@ public:
 private:
     bool Command(const char* sql, const char* what);
     void Reconnect();
+    // A query run as a statement prepared on the server, so that a list read again is not
+    // planned again; the result as PQexecParams gives it. guarded: the query runs after the
+    // savepoint kelvo_statement.
+    pg_result* RunPrepared(const QByteArray& sql, int count, const char* const* data,
+                           const int* lengths, const int* formats, bool guarded);
 
     PGconn* connection_ = nullptr;
     std::unique_ptr<PgCatalog> catalog_;
@@ -58,6 +64,8 @@ private:
     QString clockSent_;
     qint64 rowCount_ = 0; // @@ROWCOUNT
     bool inTransaction_ = false;
+    QHash<QByteArray, QByteArray> prepared_; // text -> name of its prepared statement
+    int preparedCount_ = 0;
 };
 
 } // namespace pg

@@ -376,10 +376,37 @@ TEST_F(TsqlStatements, PlanListStatesPeriodsAndOrder) {
          {QStringLiteral("p2"), QStringLiteral("p1")}},
         {PlanList({{Defined1, "and (1=1)"}, {Defined2, "and (1=1)"}, {Defined3, ""}}),
          {QStringLiteral("p3"), QStringLiteral("p2"), QStringLiteral("p1")}},
+        // A plan on the day named is neither after it nor before it.
+        {PlanList({{Defined1, "and (dPlanDate>CONVERT(CHAR(10),dateadd(day,-1,getdate()),120))"}}),
+         {QStringLiteral("p1")}},
+        {PlanList({{Defined1, "and (dPlanDate<CONVERT(CHAR(10),dateadd(day,-1,getdate()),120))"}}),
+         {QStringLiteral("p3")}},
+        {PlanList({{First, "(bFinished<>'未完成')"}}), {QStringLiteral("p3")}},
     };
     for (const Filter& filter : filters)
         EXPECT_EQ(Texts(filter.statement, "cplantitle"), filter.titles)
             << filter.statement.toStdString();
+}
+
+// A server may keep a query's plan: a table made again with other columns is read as it is now.
+TEST_F(TsqlStatements, AQueryReadAgainSeesItsTableAsItIsNow) {
+    Run(QStringLiteral("CREATE TABLE Probe (a int)"));
+    Run(QStringLiteral("INSERT INTO Probe (a) VALUES (1)"));
+    EXPECT_EQ(Run(QStringLiteral("SELECT * FROM Probe")).Column(QStringLiteral("a")),
+              (QVariantList{1LL}));
+    Run(QStringLiteral("DROP TABLE Probe"));
+    Run(QStringLiteral("CREATE TABLE Probe (a int, b varchar(5))"));
+    Run(QStringLiteral("INSERT INTO Probe (a, b) VALUES (2, 'x')"));
+    EXPECT_EQ(Run(QStringLiteral("SELECT * FROM Probe")).Column(QStringLiteral("b")),
+              (QVariantList{QStringLiteral("x")}));
+    Run(QStringLiteral("BEGIN TRANSACTION"));
+    Run(QStringLiteral("DROP TABLE Probe"));
+    Run(QStringLiteral("CREATE TABLE Probe (c int)"));
+    EXPECT_TRUE(Run(QStringLiteral("SELECT * FROM Probe")).Column(QStringLiteral("c")).isEmpty());
+    Run(QStringLiteral("INSERT INTO Probe (c) VALUES (3)"));
+    Run(QStringLiteral("COMMIT TRANSACTION"));
+    EXPECT_EQ(Run(QStringLiteral("SELECT * FROM Probe")).Column(QStringLiteral("c")),
+              (QVariantList{3LL}));
 }
 
 TEST_F(TsqlStatements, CustomerRecordsAndMemosAreWritten) {

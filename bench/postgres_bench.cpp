@@ -1,5 +1,6 @@
 // The engine's list statements on a PostgreSQL server against hand-written PostgreSQL queries on
-// the same data (the engine benchmark's data set, loaded through the driver).
+// the same data (the engine benchmark's data set, loaded through the driver). The schema indexes
+// text keys without their trailing blanks (rtrim), so the hand-written queries look keys up so.
 //
 // Times each statement three ways:
 //   driver   the T-SQL text through the QKELVOPG driver as the program's data sets read it
@@ -76,7 +77,7 @@ const char* const kCustomerListTwin =
 const char* const kMemoTwinColumns =
     "SELECT a.AutoId, b.cCusFullName, a.cCusCode, substr(a.dCreateDate, 1, 10) AS dcreatedate, "
     "a.dCreateDate AS dcreatedate2, a.cCusMemoTitle, a.cCusMemo, a.cCreatePsn, c.cUserName "
-    "FROM CRM_CustomerMemo a LEFT JOIN Bs_Customer b ON a.cCusCode = b.cCusCode "
+    "FROM CRM_CustomerMemo a LEFT JOIN Bs_Customer b ON %1 "
     "LEFT JOIN Bs_User c ON a.cCreatePsn = c.cUserCode ";
 
 const char* const kPlanTwin =
@@ -95,8 +96,8 @@ const char* const kPlanTwin =
 
 const char* const kCustomerCodeTwin =
     "SELECT $1 || right(CAST(coalesce(CAST(max(substr(cCusCode, 7, 3)) AS integer), 0) + 1001 "
-    "AS text), 3) AS cCusCode FROM Bs_Customer WHERE cCusCode >= $1 AND cCusCode < $1 || "
-    "chr(65535)";
+    "AS text), 3) AS cCusCode FROM Bs_Customer WHERE rtrim(cCusCode) >= $1 AND rtrim(cCusCode) < "
+    "$1 || chr(65535)";
 
 struct Case {
     const char* name;
@@ -253,15 +254,17 @@ int main(int argc, char** argv) {
              {day}},
             {"memos of one customer",
              bench_statements::MemoListStatement(QStringLiteral("and (cCusCode='%1')").arg(busy)),
-             QString::fromUtf8(kMemoTwinColumns) +
-                 QStringLiteral("WHERE a.cCusCode = $1 ORDER BY a.dCreateDate DESC, "
+             // One customer's memos find it by the index on its code.
+             QString::fromUtf8(kMemoTwinColumns)
+                     .arg(QStringLiteral("rtrim(a.cCusCode) = rtrim(b.cCusCode)")) +
+                 QStringLiteral("WHERE rtrim(a.cCusCode) = $1 ORDER BY a.dCreateDate DESC, "
                                 "c.cUserName NULLS FIRST"),
              {busy}},
             {"memos of this month",
              bench_statements::MemoListStatement(QStringLiteral(
                  "and ((dcreatedate>=CONVERT(CHAR(10),dateadd(day,-30,getdate()),120))and "
                  "(dcreatedate<=CONVERT(CHAR(10),dateadd(day,0,getdate()),120)))")),
-             QString::fromUtf8(kMemoTwinColumns) +
+             QString::fromUtf8(kMemoTwinColumns).arg(QStringLiteral("a.cCusCode = b.cCusCode")) +
                  QStringLiteral("WHERE a.dCreateDate >= $1 AND a.dCreateDate < $2 "
                                 "ORDER BY a.dCreateDate DESC, c.cUserName NULLS FIRST"),
              {today.addDays(-30).toString(Qt::ISODate), today.addDays(1).toString(Qt::ISODate)}},

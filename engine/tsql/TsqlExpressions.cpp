@@ -441,8 +441,11 @@ QString ExpressionEmitter::PrefixRange(const Expr& side, const Sql& value) {
     const Sql name = Emit(column);
     if (!name.type.IsText())
         return QString();
-    return QLatin1Char('(') + name.text + QLatin1String(" >= ") + value.text +
-           QLatin1String(" AND ") + name.text + QLatin1String(" < (") + value.text +
+    // PostgreSQL indexes a text key without its trailing blanks, which the prefix holds as well.
+    const QString key =
+        ForPostgreSql() ? QLatin1String("rtrim(") + name.text + QLatin1Char(')') : name.text;
+    return QLatin1Char('(') + key + QLatin1String(" >= ") + value.text + QLatin1String(" AND ") +
+           key + QLatin1String(" < (") + value.text +
            (ForPostgreSql() ? QLatin1String(" || chr(65535)))")
                             : QLatin1String(" || char(65535)))"));
 }

@@ -106,8 +106,8 @@ struct Case {
     QStringList twinParameters;
 };
 
-// A statement run through libpq as it is: parameters as text, every value read.
-qint64 RunRaw(PGconn* connection, const QString& sql, const QStringList& parameters) {
+// A statement through libpq with its parameters as text.
+PGresult* ExecText(PGconn* connection, const QString& sql, const QStringList& parameters) {
     const QByteArray text = sql.toUtf8();
     std::vector<QByteArray> values;
     std::vector<const char*> pointers;
@@ -115,8 +115,13 @@ qint64 RunRaw(PGconn* connection, const QString& sql, const QStringList& paramet
         values.push_back(p.toUtf8());
     for (const QByteArray& v : values)
         pointers.push_back(v.constData());
-    PGresult* result = PQexecParams(connection, text.constData(), static_cast<int>(pointers.size()),
-                                    nullptr, pointers.data(), nullptr, nullptr, 0);
+    return PQexecParams(connection, text.constData(), static_cast<int>(pointers.size()), nullptr,
+                        pointers.data(), nullptr, nullptr, 0);
+}
+
+// A statement run through libpq as it is: parameters as text, every value read.
+qint64 RunRaw(PGconn* connection, const QString& sql, const QStringList& parameters) {
+    PGresult* result = ExecText(connection, sql, parameters);
     if (PQresultStatus(result) != PGRES_TUPLES_OK) {
         const std::string message = PQresultErrorMessage(result);
         PQclear(result);
@@ -144,15 +149,8 @@ void Exec(QSqlDatabase& db, const QString& sql, const QVariantList& values = {})
 // The plan PostgreSQL ran for a statement, with its timings.
 void PrintPlan(PGconn* connection, const char* title, const QString& sql,
                const QStringList& parameters) {
-    const QByteArray text = ("EXPLAIN (ANALYZE, BUFFERS) " + sql).toUtf8();
-    std::vector<QByteArray> values;
-    std::vector<const char*> pointers;
-    for (const QString& p : parameters)
-        values.push_back(p.toUtf8());
-    for (const QByteArray& v : values)
-        pointers.push_back(v.constData());
-    PGresult* result = PQexecParams(connection, text.constData(), static_cast<int>(pointers.size()),
-                                    nullptr, pointers.data(), nullptr, nullptr, 0);
+    PGresult* result =
+        ExecText(connection, QStringLiteral("EXPLAIN (ANALYZE, BUFFERS) ") + sql, parameters);
     std::printf("--- %s\n", title);
     if (PQresultStatus(result) != PGRES_TUPLES_OK)
         std::printf("%s", PQresultErrorMessage(result));

@@ -3,6 +3,8 @@
 #include "shell/MessageService.h"
 
 #include <QList>
+#include <QRandomGenerator>
+#include <QThread>
 
 namespace {
 
@@ -62,8 +64,10 @@ TCodeInsertResult InsertUnderCode(const std::function<void()>& insert,
         } catch (...) {
             // The lookup failed too; the insert's own messages tell what went wrong.
         }
-        if (taken)
+        if (taken) {
+            QThread::msleep(QRandomGenerator::global()->bounded(5, 60));
             return TCodeInsertResult::CodeTaken;
+        }
         held.Release();
         throw;
     } catch (...) {

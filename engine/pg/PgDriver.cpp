@@ -38,14 +38,7 @@ QByteArray WithDollarParameters(const QString& sql) {
         const QChar c = sql[i];
         if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
             const qsizetype start = i;
-            for (++i; i < sql.size(); ++i) {
-                if (sql[i] == c) {
-                    if (i + 1 < sql.size() && sql[i + 1] == c)
-                        ++i;
-                    else
-                        break;
-                }
-            }
+            i = ClosingQuote(sql, i);
             out += QStringView(sql).mid(start, i - start + 1);
         } else if (c == QLatin1Char('?') && i + 1 < sql.size() && sql[i + 1].isDigit()) {
             out += QLatin1Char('$');

@@ -426,18 +426,7 @@ std::optional<std::string> FormatDateTimeStyle(const DateTimeValue& value, int s
         }
     switch (style) {
     case 0:
-    case 100:
-        out.append(months[c.month - 1]);
-        out.push_back(' ');
-        AppendNumber(out, c.day, 2, ' ');
-        out.push_back(' ');
-        AppendNumber(out, c.year, 4);
-        out.push_back(' ');
-        AppendNumber(out, c.hour % 12 == 0 ? 12 : c.hour % 12, 2, ' ');
-        out.push_back(':');
-        AppendNumber(out, c.minute, 2);
-        out.append(c.hour < 12 ? "AM" : "PM");
-        return out;
+    case 100: // Mon dd yyyy hh:miAM
     case 9:
     case 109: // Mon dd yyyy hh:mi:ss:mmmAM
         out.append(months[c.month - 1]);
@@ -449,10 +438,12 @@ std::optional<std::string> FormatDateTimeStyle(const DateTimeValue& value, int s
         AppendNumber(out, c.hour % 12 == 0 ? 12 : c.hour % 12, 2, ' ');
         out.push_back(':');
         AppendNumber(out, c.minute, 2);
-        out.push_back(':');
-        AppendNumber(out, c.second, 2);
-        out.push_back(':');
-        AppendNumber(out, c.ms, 3);
+        if (style == 9 || style == 109) {
+            out.push_back(':');
+            AppendNumber(out, c.second, 2);
+            out.push_back(':');
+            AppendNumber(out, c.ms, 3);
+        }
         out.append(c.hour < 12 ? "AM" : "PM");
         return out;
     case 6:

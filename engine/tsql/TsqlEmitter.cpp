@@ -6,6 +6,7 @@
 #include "engine/tsql/TsqlExpressions.h"
 #include "engine/tsql/TsqlGrouping.h"
 #include "engine/tsql/TsqlPushDown.h"
+#include "engine/tsql/TsqlTranslator.h"
 
 #include <algorithm>
 #include <functional>
@@ -205,14 +206,7 @@ private:
         for (qsizetype i = 0; i < sql.size(); ++i) {
             const QChar c = sql[i];
             if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-                for (++i; i < sql.size(); ++i) {
-                    if (sql[i] == c) {
-                        if (i + 1 < sql.size() && sql[i + 1] == c)
-                            ++i;
-                        else
-                            break;
-                    }
-                }
+                i = ClosingQuote(sql, i);
             } else if (c == QLatin1Char(':')) {
                 qsizetype end = i + 1;
                 while (end < sql.size() &&

@@ -182,6 +182,19 @@ TranslateBatchCached(const QString& batch, const tsql::Catalog* catalog, SqlDial
     return translation;
 }
 
+qsizetype ClosingQuote(const QString& sql, qsizetype open) {
+    const QChar quote = sql[open];
+    for (qsizetype i = open + 1; i < sql.size(); ++i) {
+        if (sql[i] != quote)
+            continue;
+        if (i + 1 < sql.size() && sql[i + 1] == quote)
+            ++i;
+        else
+            return i;
+    }
+    return sql.size();
+}
+
 QStringList SplitBatches(const QString& script) {
     QStringList batches;
     QString current;

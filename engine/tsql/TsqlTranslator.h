@@ -131,6 +131,10 @@ TranslateBatchCached(const QString& batch, const tsql::Catalog* catalog = nullpt
 // Splits a script into batches at lines that hold only GO (any letter case).
 QStringList SplitBatches(const QString& script);
 
+// In a statement text the translator emitted: the index of the quote that ends the quoted text
+// or name opening at `open` (a doubled quote stays inside), or the text's size when none does.
+qsizetype ClosingQuote(const QString& sql, qsizetype open);
+
 // Installs the T-SQL runtime on a SQLite connection: the scalar functions the emitter calls, the
 // text collation "TSQL" (case-insensitive, trailing blanks ignored), the datetime collation
 // "TSQLDATE" (a date-only text equals midnight), LIKE semantics, and strict double-quoted

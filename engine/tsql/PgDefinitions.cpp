@@ -7,9 +7,8 @@
 #include <functional>
 
 namespace kelvo::engine::tsql {
-namespace {
 
-QString StorageType(const SqlType& type) {
+QString PgValueType(const SqlType& type) {
     if (type.IsInteger())
         return QStringLiteral("bigint");
     if (type.kind == TypeKind::Decimal)
@@ -18,11 +17,19 @@ QString StorageType(const SqlType& type) {
         return QStringLiteral("numeric(19,4)");
     if (type.kind == TypeKind::Float || type.kind == TypeKind::Real)
         return QStringLiteral("double precision");
+    if (type.IsDate() || type.IsText())
+        return QStringLiteral("text");
+    return QStringLiteral("bytea");
+}
+
+namespace {
+
+QString StorageType(const SqlType& type) {
     if (type.IsDate())
         return QStringLiteral("text COLLATE \"C\"");
     if (type.IsText())
         return QStringLiteral("text COLLATE tsql");
-    return QStringLiteral("bytea");
+    return PgValueType(type);
 }
 
 // The columns of the table being created, for its defaults and checks.

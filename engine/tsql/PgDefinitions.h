@@ -16,6 +16,9 @@ void EmitPgCreateTable(const CreateTableStmt& table, TranslatedStatement& out);
 void EmitPgCreateIndex(const CreateIndexStmt& index, const TableDefinition* table,
                        TranslatedStatement& out);
 
+// The PostgreSQL type that holds a value of the type (texts and datetimes as text).
+QString PgValueType(const SqlType& type);
+
 // The SQL Server declaration a column's comment keeps ("varchar(20)", "decimal(10,2)").
 QString PgColumnComment(const TypeName& type);
 

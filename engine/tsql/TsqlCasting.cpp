@@ -1,5 +1,6 @@
 #include "engine/tsql/TsqlCasting.h"
 
+#include "engine/tsql/PgDefinitions.h"
 #include "engine/tsql/TsqlDateTime.h"
 #include "engine/tsql/TsqlText.h"
 
@@ -294,8 +295,13 @@ Sql ConvertToOther(const Sql& source, const SqlType& type, int style) {
 } // namespace
 
 Sql Convert(const Sql& value, const SqlType& type, int style) {
+    // PostgreSQL takes an untyped NULL for text wherever nothing else types it (a derived
+    // table's column, a CASE branch).
     if (value.type.kind == TypeKind::Null)
-        return Literal(QStringLiteral("NULL"), type, QVariant());
+        return Literal(ForPostgreSql() && type.IsKnown()
+                           ? QStringLiteral("CAST(NULL AS %1)").arg(PgValueType(type))
+                           : QStringLiteral("NULL"),
+                       type, QVariant());
     if (!type.IsText()) {
         Sql other = ConvertToOther(value, type, style);
         other.dateForm = 0;

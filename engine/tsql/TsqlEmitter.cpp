@@ -1,6 +1,7 @@
 #include "engine/tsql/TsqlEmitter.h"
 
 #include "engine/tsql/PgDefinitions.h"
+#include "engine/tsql/TsqlAggregateFirst.h"
 #include "engine/tsql/TsqlCasting.h"
 #include "engine/tsql/TsqlDefinitions.h"
 #include "engine/tsql/TsqlExpressions.h"
@@ -245,6 +246,13 @@ private:
 
     QueryOutput EmitQuery(const Query& query, QStringList* columnNames = nullptr,
                           const std::vector<PushedCondition>& extraWhere = {}) {
+        if (ForPostgreSql() && catalog_ != nullptr) {
+            if (QueryPtr rewritten = AggregatedFirst(query, *catalog_)) {
+                // Kept while the emitter lives: the emitted state points into it.
+                rewritten_.push_back(std::move(rewritten));
+                return EmitQuery(*rewritten_.back(), columnNames, extraWhere);
+            }
+        }
         // A query inside another sees none of the grouping of the query around it.
         const GroupingOf outerGrouping(state_, nullptr);
         QueryOutput output;
@@ -813,6 +821,7 @@ private:
     }
 
     const Catalog* catalog_;
+    std::vector<QueryPtr> rewritten_;
     EmitState state_;
     ExpressionEmitter expressions_;
     Scope* scope_ = nullptr;

@@ -356,6 +356,58 @@ TEST_F(TsqlSemantics, AggregatesAndCase) {
     });
 }
 
+// A grouped LEFT JOIN sees every match of each row (keys compare without case and trailing
+// blanks), and a row without one as NULLs; PostgreSQL groups the joined table first when only
+// its greatest and least values are asked for, which must not change a single answer.
+TEST_F(TsqlSemantics, GroupedLeftJoinsSeeEveryMatchAndTheUnmatched) {
+    db_.Run(QStringLiteral("CREATE TABLE p (k varchar(10), n int)\r\n"
+                           "CREATE TABLE q (k varchar(10), d datetime, v int)\r\n"
+                           "INSERT INTO p VALUES ('a', 1)\r\nINSERT INTO p VALUES ('B ', 2)\r\n"
+                           "INSERT INTO p VALUES ('c', 3)\r\nINSERT INTO p VALUES ('c', 4)\r\n"
+                           "INSERT INTO p VALUES ('d', 6)\r\nINSERT INTO p VALUES (NULL, 5)\r\n"
+                           "INSERT INTO q VALUES ('A', '2024-01-02', 10)\r\n"
+                           "INSERT INTO q VALUES ('a ', '2024-03-01 08:30', NULL)\r\n"
+                           "INSERT INTO q VALUES ('b', '2023-05-05', 7)\r\n"
+                           "INSERT INTO q VALUES (NULL, '2025-01-01', 99)\r\n"
+                           "INSERT INTO q VALUES ('c', NULL, 5)"));
+    const struct {
+        const char* tsql;
+        const char* rows; // rows by ";", values by "|"
+    } cases[] = {
+        {"SELECT p.k, MAX(ISNULL(q.d, '2005-01-01')) AS m FROM p LEFT JOIN q ON p.k = q.k "
+         "GROUP BY p.k ORDER BY p.k",
+         "NULL|2005-01-01 00:00:00.000;a|2024-03-01 08:30:00.000;B |2023-05-05 00:00:00.000;"
+         "c|2005-01-01 00:00:00.000;d|2005-01-01 00:00:00.000"},
+        {"SELECT a.k, MIN(b.v), MAX(b.v + 1), MAX(a.n) FROM p a LEFT JOIN q b ON b.k = a.k "
+         "WHERE a.n > 1 GROUP BY a.k ORDER BY a.k",
+         "NULL|NULL|NULL|5;B |7|8|2;c|5|6|4;d|NULL|NULL|6"},
+        {"SELECT MAX(q.d), MIN(CONVERT(char(10), q.d, 120)) FROM p LEFT JOIN q ON p.k = q.k",
+         "2024-03-01 08:30:00.000|2023-05-05"},
+        // Counts and sums count each match of each row.
+        {"SELECT p.k, COUNT(*), COUNT(q.v), SUM(p.n), MAX(q.v) FROM p LEFT JOIN q "
+         "ON p.k = q.k GROUP BY p.k ORDER BY p.k",
+         "NULL|1|0|5|NULL;a|2|1|2|10;B |1|1|2|7;c|2|2|7|5;d|1|0|6|NULL"},
+        {"SELECT p.k, MAX(q.v) FROM p LEFT JOIN q ON p.k = q.k GROUP BY p.k "
+         "ORDER BY MAX(q.v) DESC, p.k",
+         "a|10;B |7;c|5;NULL|NULL;d|NULL"},
+    };
+    for (const auto& c : cases) {
+        try {
+            const ResultSet result = db_.Run(QString::fromUtf8(c.tsql));
+            QStringList rows;
+            for (const QVariantList& row : result.rows) {
+                QStringList values;
+                for (const QVariant& value : row)
+                    values << Render(value);
+                rows << values.join(QLatin1Char('|'));
+            }
+            EXPECT_EQ(rows.join(QLatin1Char(';')).toStdString(), c.rows) << c.tsql;
+        } catch (const TsqlError& error) {
+            ADD_FAILURE() << c.tsql << ": " << error.what();
+        }
+    }
+}
+
 // Where SQL Server's answer depends on the types of expressions: ISNULL keeps its first
 // argument's type, COALESCE and comparisons take the type of highest precedence, texts meeting
 // numbers become numbers, character types count bytes (char, varchar) or characters (nchar,
@@ -373,6 +425,9 @@ TEST_F(TsqlSemantics, TypedExpressionsGiveSqlServerAnswers) {
         {"SELECT COALESCE(NULL, 'a', 'bc')", "a"},
         {"SELECT CASE WHEN '10' > 9 THEN 1 ELSE 0 END", "1"},
         {"SELECT x + 1 FROM (SELECT '41' AS x) d", "42"},
+        {"SELECT ISNULL(x + 1, -1) FROM (SELECT CAST(NULL AS int) AS x) d", "-1"},
+        {"SELECT CASE WHEN 1 = 1 THEN x ELSE 2.5 END FROM (SELECT CAST(NULL AS money) AS x) d",
+         "NULL"},
         {"SELECT COUNT(*) FROM (SELECT '5' AS x) d WHERE x = 5", "1"},
         {"SELECT COUNT(*) FROM t WHERE iNum IN ('3', '10')", "2"},
         {"SELECT CASE WHEN 1 = 1 THEN '7' ELSE 1 END + 1", "8"},

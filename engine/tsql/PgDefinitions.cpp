@@ -43,6 +43,7 @@ public:
         }
         return {};
     }
+    bool TakesSubqueries() const override { return false; }
     Sql Subquery(const Query&) override {
         throw TsqlError(1046, QStringLiteral("Subqueries are not allowed in this context. Only "
                                              "scalar expressions are allowed."));

@@ -46,6 +46,8 @@ public:
     virtual int ColumnDateForm(const Expr&) { return 0; }
     // A subquery in the scope of the current query: its text and the type of its first column.
     virtual Sql Subquery(const Query& query) = 0;
+    // False where the server takes no subquery (a column's default or check).
+    virtual bool TakesSubqueries() const { return true; }
 };
 
 // What the expressions of one statement have met so far.

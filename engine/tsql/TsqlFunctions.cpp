@@ -240,7 +240,12 @@ Sql FunctionEmitter::Emit() {
 
     if (name == QLatin1String("GETDATE")) {
         RequireArguments(e_, 0, 0);
-        return {QStringLiteral("tsql_getdate()"), SqlType::Of(TypeKind::DateTime)};
+        // SQL Server reads the clock once for the statement; PostgreSQL would call the
+        // function again for each row but for a subquery's single answer.
+        return {ForPostgreSql() && emitter_.Context().TakesSubqueries()
+                    ? QStringLiteral("(SELECT tsql_getdate())")
+                    : QStringLiteral("tsql_getdate()"),
+                SqlType::Of(TypeKind::DateTime)};
     }
     if (name == QLatin1String("DATEDIFF") || name == QLatin1String("DATEADD")) {
         RequireArguments(e_, 3, 3);

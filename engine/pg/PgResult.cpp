@@ -1,10 +1,10 @@
 #include "engine/pg/PgResult.h"
 
 #include "engine/pg/PgDriver.h"
+#include "engine/tsql/StoredDateTime.h"
 #include "engine/tsql/TsqlTranslator.h"
 
 #include <QDateTime>
-#include <QHash>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
@@ -16,36 +16,13 @@
 namespace kelvo::engine::pg {
 namespace {
 
-// "YYYY-MM-DD HH:MM:SS.mmm", the form every datetime is kept in, read without a format parser.
-// A local time costs the C library a look at the time zone file; the start of each hour is
-// worked out once per row set and the rest counted from it, where that gives the same time.
-QDateTime CanonicalDateTime(const char* text, QHash<qint64, qint64>& hours) {
-    if (std::strlen(text) != 23)
-        return QDateTime::fromString(QString::fromLatin1(text),
-                                     QString::fromLatin1(kDateTimeFormat));
-    auto number = [text](int from, int length) {
-        int value = 0;
-        for (int i = from; i < from + length; ++i)
-            value = value * 10 + (text[i] - '0');
-        return value;
-    };
-    const QDate date(number(0, 4), number(5, 2), number(8, 2));
-    const QTime time(number(11, 2), number(14, 2), number(17, 2), number(20, 3));
-    if (!date.isValid() || !time.isValid())
-        return QDateTime(date, time);
-    const qint64 hour = date.toJulianDay() * 24 + time.hour();
-    auto start = hours.constFind(hour);
-    if (start == hours.constEnd()) {
-        const QDateTime first(date, QTime(time.hour(), 0));
-        if (!first.isValid() || first.time().hour() != time.hour())
-            return QDateTime(date, time);
-        start = hours.insert(hour, first.toMSecsSinceEpoch());
-    }
-    const QDateTime counted =
-        QDateTime::fromMSecsSinceEpoch(*start + QTime(time.hour(), 0).msecsTo(time), Qt::LocalTime);
-    if (counted.date() == date && counted.time() == time)
-        return counted;
-    return QDateTime(date, time);
+// Every datetime is kept as "YYYY-MM-DD HH:MM:SS.mmm" and comes back as the embedded engine
+// returns it.
+QVariant DateTimeValue(const char* text) {
+    const QVariant value = tsql::StoredDateTime(text, static_cast<int>(std::strlen(text)));
+    return value.isValid() ? value
+                           : QVariant(QDateTime::fromString(QString::fromLatin1(text),
+                                                            QString::fromLatin1(kDateTimeFormat)));
 }
 
 } // namespace
@@ -63,7 +40,7 @@ QVariant PgRowSet::Value(int row, int column) const {
     case QMetaType::Double:
         return QVariant(std::strtod(text, nullptr));
     case QMetaType::QDateTime:
-        return QVariant(CanonicalDateTime(text, hours_));
+        return DateTimeValue(text);
     case QMetaType::QByteArray: {
         size_t length = 0;
         unsigned char* bytes =

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QHash>
 #include <QList>
 #include <QMetaType>
 #include <QSqlResult>
@@ -31,9 +30,6 @@ struct PgRowSet {
     qint64 rowsAffected = -1;
 
     QVariant Value(int row, int column) const;
-
-private:
-    mutable QHash<qint64, qint64> hours_; // local hour -> its start in ms since the epoch
 };
 
 class PgResult : public QSqlResult {

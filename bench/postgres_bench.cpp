@@ -9,8 +9,9 @@
 // and reports medians and the ratios to the twin.
 //
 //   postgres_bench --server pg:<host or socket folder>,<port> --user U --password P
-//                  [--database kelvo_bench] [--runs N] [--reload] [--explain]
-// The database is created and loaded when it does not exist (or with --reload). --explain prints
+//                  [--database kelvo_bench] [--runs N] [--reload] [--explain] [--only NAME]
+// The database is created and loaded when it does not exist (or with --reload). --only times one
+// statement by its name ("plan list"), as for a profiler. --explain prints
 // each statement's emitted text and the plans PostgreSQL ran for it and for its twin.
 
 #include "bench/BenchDataSet.h"
@@ -170,12 +171,15 @@ int main(int argc, char** argv) {
     int runs = 11;
     bool reload = false;
     bool explain = false;
+    QString only;
     const QStringList args = QCoreApplication::arguments();
     for (qsizetype i = 1; i < args.size(); ++i) {
         if (args[i] == u"--reload")
             reload = true;
         else if (args[i] == u"--explain")
             explain = true;
+        else if (i + 1 < args.size() && args[i] == u"--only")
+            only = args[++i];
         else if (i + 1 < args.size() && args[i] == u"--server")
             server = args[++i];
         else if (i + 1 < args.size() && args[i] == u"--user")
@@ -280,6 +284,8 @@ int main(int argc, char** argv) {
         std::printf("\n%-22s %6s %10s %10s %10s %8s %9s\n", "statement", "rows", "driver ms",
                     "emitted ms", "twin ms", "drv/twin", "emit/twin");
         for (const Case& c : cases) {
+            if (!only.isEmpty() && only != QLatin1String(c.name))
+                continue;
             // The text the driver sends: translated with the server's catalog.
             const QString emittedSql = kelvo::engine::TranslateBatch(
                                            c.tsql, &catalog, kelvo::engine::SqlDialect::PostgreSql)

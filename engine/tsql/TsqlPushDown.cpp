@@ -1,6 +1,7 @@
 #include "engine/tsql/TsqlPushDown.h"
 
 #include "engine/tsql/TsqlDateTime.h"
+#include "engine/tsql/TsqlGrouping.h"
 
 namespace kelvo::engine::tsql {
 namespace {
@@ -30,14 +31,6 @@ bool Contains(const Expr& e, const std::function<bool(const Expr&)>& test) {
             return true;
     }
     return false;
-}
-
-bool IsAggregateCall(const Expr& e) {
-    return e.kind == ExprKind::CountStar ||
-           (e.kind == ExprKind::Function && !e.userFunction &&
-            (e.text == QLatin1String("COUNT") || e.text == QLatin1String("SUM") ||
-             e.text == QLatin1String("AVG") || e.text == QLatin1String("MIN") ||
-             e.text == QLatin1String("MAX")));
 }
 
 // A value that is the same for every row and binds no parameter.

@@ -297,16 +297,6 @@ void RecordLogicalNames(const Instance& instance, int dbid,
     }
 }
 
-bool IsPlainFileName(const QString& name) {
-    if (name.isEmpty() || name.size() > 123 || name.startsWith(QLatin1Char('.')))
-        return false;
-    for (const QChar c : name) {
-        if (c.unicode() < 0x20 || QStringLiteral("/\\:*?\"<>|").contains(c))
-            return false;
-    }
-    return true;
-}
-
 // Restores over an attached database: the image goes in through the database's own log, in one
 // transaction, so a failure leaves the database as it was.
 void RestoreOver(const DatabaseEntry& entry, const QString& image, const AdminContext& context,
@@ -332,7 +322,7 @@ void RestoreOver(const DatabaseEntry& entry, const QString& image, const AdminCo
 // Restores as a new database, its files named after it in the instance directory.
 void RestoreNew(const QString& name, std::unique_ptr<QTemporaryFile> image, const WithOptions& with,
                 const AdminContext& context, int line) {
-    if (!IsPlainFileName(name))
+    if (!Instance::IsPlainFileName(name))
         throw TsqlError(1803,
                         QStringLiteral("The database name '%1' cannot be used: it must be "
                                        "a plain file name.")
@@ -456,14 +446,6 @@ void RestoreDatabase(const TranslatedStatement& statement, const AdminContext& c
             QStringLiteral("RESTORE DATABASE successfully processed %1 pages in %2.")
                 .arg(pages)
                 .arg(Rate(pages, timer)));
-}
-
-StatementResult RowSet(std::initializer_list<std::pair<const char*, QMetaType::Type>> columns) {
-    StatementResult result;
-    result.hasRowSet = true;
-    for (const auto& [name, type] : columns)
-        result.columns.append({QString::fromLatin1(name), type});
-    return result;
 }
 
 QVariant Date(const QString& text) {

@@ -42,14 +42,6 @@ QString RequireDatabaseName(const TranslatedStatement& statement) {
     return name;
 }
 
-StatementResult RowSet(std::initializer_list<std::pair<const char*, QMetaType::Type>> columns) {
-    StatementResult result;
-    result.hasRowSet = true;
-    for (const auto& [name, type] : columns)
-        result.columns.append({QString::fromLatin1(name), type});
-    return result;
-}
-
 void SinkDbcc(StatementResult result, const Session::Sink& sink) {
     result.message = kDbccDone;
     sink(std::move(result));

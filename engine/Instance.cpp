@@ -36,17 +36,6 @@ bool IsLocalHost(const QString& host) {
     return host.compare(QSysInfo::machineHostName(), Qt::CaseInsensitive) == 0;
 }
 
-// Names that become file names must stay one plain file name inside the instance directory.
-bool IsFileNameSafe(const QString& name) {
-    if (name.isEmpty() || name.size() > 123 || name.startsWith(QLatin1Char('.')))
-        return false;
-    for (const QChar c : name) {
-        if (c.unicode() < 0x20 || QStringLiteral("/\\:*?\"<>|").contains(c))
-            return false;
-    }
-    return true;
-}
-
 // A path as the commands receive it: trailing blanks dropped, made absolute and clean.
 QString CleanPath(const QString& path) {
     QString trimmed = path;
@@ -144,6 +133,16 @@ QString RecordedFileName(const QString& path) {
 Instance::Instance(const QString& directory, int busyTimeoutMs)
     : directory_(QDir::cleanPath(directory)), busyTimeoutMs_(busyTimeoutMs) {}
 
+bool Instance::IsPlainFileName(const QString& name) {
+    if (name.isEmpty() || name.size() > 123 || name.startsWith(QLatin1Char('.')))
+        return false;
+    for (const QChar c : name) {
+        if (c.unicode() < 0x20 || QStringLiteral("/\\:*?\"<>|").contains(c))
+            return false;
+    }
+    return true;
+}
+
 QString Instance::DirectoryFor(const QString& serverName) {
     const QString server = serverName.trimmed();
     if (server.startsWith(QLatin1Char('/')))
@@ -158,7 +157,7 @@ QString Instance::DirectoryFor(const QString& serverName) {
                                     : QDir::cleanPath(QFileInfo(overridden).absoluteFilePath());
     }
     const QString name = server.mid(slash + 1).trimmed().toLower();
-    if (!IsFileNameSafe(name))
+    if (!IsPlainFileName(name))
         return {};
     return InstancesRoot() + QLatin1Char('/') + name;
 }
@@ -360,7 +359,7 @@ DatabaseEntry Instance::Register(sqlite3* master, const QString& name, const QSt
 }
 
 DatabaseEntry Instance::CreateDatabase(const QString& name) const {
-    if (!IsFileNameSafe(name))
+    if (!IsPlainFileName(name))
         throw TsqlError(1803, QStringLiteral("The database name '%1' cannot be used: it must be "
                                              "a plain file name.")
                                   .arg(name));

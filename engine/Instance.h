@@ -33,6 +33,8 @@ public:
     // and an absolute path names the directory itself. KELVO_INSTANCE_DIR replaces the default
     // instance's directory.
     static QString DirectoryFor(const QString& server);
+    // Names that become file names must stay one plain file name inside the instance directory.
+    static bool IsPlainFileName(const QString& name);
 
     // Creates the instance with the login sa. Fails when one exists or the password is empty.
     static void Create(const QString& directory, const QString& saPassword);

@@ -35,6 +35,14 @@ QString BareName(const QString& name) {
 
 } // namespace
 
+StatementResult RowSet(std::initializer_list<std::pair<const char*, QMetaType::Type>> columns) {
+    StatementResult result;
+    result.hasRowSet = true;
+    for (const auto& [name, type] : columns)
+        result.columns.append({QString::fromLatin1(name), type});
+    return result;
+}
+
 struct Cursor::State {
     State(sqlite3_stmt* stmt, std::shared_ptr<const std::vector<TranslatedStatement>> batch,
           const TranslatedStatement& statement)

@@ -14,7 +14,9 @@
 #include <QVariant>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
+#include <utility>
 #include <vector>
 
 // One authenticated connection to an engine instance: a current database, T-SQL batches in,
@@ -34,6 +36,9 @@ struct StatementResult {
     int messageNumber = 0;
     int messageLevel = 0;
 };
+
+// A row set of these columns, its rows still to come.
+StatementResult RowSet(std::initializer_list<std::pair<const char*, QMetaType::Type>> columns);
 
 class Session;
 

@@ -21,6 +21,27 @@ QString CustomerListStatement() {
                                               list_statements::CustomerOrder());
 }
 
+QString CustomerListTwinColumns() {
+    return QStringLiteral(
+        "SELECT c.AutoId AS AutoId_Cus, c.cCusCode, c.cCusFullName, c.cCusName, "
+        "c.mForcastMoney AS mForcastMoney_Cus, c.cForcastMonth AS cForcastMonth_Cus, "
+        "c.cCusState AS cCusState_Cus, c.cCusGrade AS cCusGrade_Cus, c.cCreatePsn, c.dCreateDate, "
+        "c.cCusMemo AS cCusMemo_Cus, c.cCusAddRessMx, c.cCusMainPerson, c.cMainPersonZw, "
+        "c.cCusPhone, "
+        "c.cCusMobile, c.cCusFax, c.cCusEmail, c.cEntType, c.cCreaName, c.cLastName, "
+        "c.cXsCusStatus, "
+        "c.cSourcePerson, c.cUserStatus, c.iFzSalerId, c.cFzSalerName, c.iTelStaffId, "
+        "c.cTelStaffName, "
+        "c.iFwZrId, c.cFwZrName, c.iFwJyId, c.cFwJyName, c.cGradeName, c.cTelGrade, "
+        "c.cFwGradeName, "
+        "c.cIndustryCode, c.cIndustryName, b.AutoId AS AutoId_BusOpp, b.cBusOppCode, "
+        "b.cBusOppState, "
+        "b.cBusOppType, b.mForcastMoney AS mForcastMoney_BusOpp, "
+        "b.cForcastMonth AS cForcastMonth_BusOpp, b.cBusOppMemo, "
+        "b.cForcastTypeName AS cBusOppForcastTypeName, b.cCreatePsnCode AS cBusOppCreatePsnCode, "
+        "u.cUserName AS cBusOppCreatePsnName, ");
+}
+
 QString MemoListStatement(const QString& defined1) {
     return list_statements::AssembleStatement(
         list_statements::MemoSelect(), WhereParts(3, defined1), list_statements::MemoOrder());

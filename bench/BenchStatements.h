@@ -7,6 +7,9 @@
 namespace bench_statements {
 
 QString CustomerListStatement();
+// The columns of the customer list's hand-written twins up to the computed ones, which differ
+// by dialect (customers as c, opportunities as b, users as u).
+QString CustomerListTwinColumns();
 // The memo list with its first list filter.
 QString MemoListStatement(const QString& defined1);
 // The open plans of the month around today.

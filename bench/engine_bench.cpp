@@ -49,37 +49,28 @@ using kelvo::engine::TsqlError;
 
 namespace {
 
-const char* const kCustomerListTwin =
-    "SELECT c.AutoId AS AutoId_Cus, c.cCusCode, c.cCusFullName, c.cCusName, "
-    "c.mForcastMoney AS mForcastMoney_Cus, c.cForcastMonth AS cForcastMonth_Cus, "
-    "c.cCusState AS cCusState_Cus, c.cCusGrade AS cCusGrade_Cus, c.cCreatePsn, c.dCreateDate, "
-    "c.cCusMemo AS cCusMemo_Cus, c.cCusAddRessMx, c.cCusMainPerson, c.cMainPersonZw, c.cCusPhone, "
-    "c.cCusMobile, c.cCusFax, c.cCusEmail, c.cEntType, c.cCreaName, c.cLastName, c.cXsCusStatus, "
-    "c.cSourcePerson, c.cUserStatus, c.iFzSalerId, c.cFzSalerName, c.iTelStaffId, c.cTelStaffName, "
-    "c.iFwZrId, c.cFwZrName, c.iFwJyId, c.cFwJyName, c.cGradeName, c.cTelGrade, c.cFwGradeName, "
-    "c.cIndustryCode, c.cIndustryName, b.AutoId AS AutoId_BusOpp, b.cBusOppCode, b.cBusOppState, "
-    "b.cBusOppType, b.mForcastMoney AS mForcastMoney_BusOpp, "
-    "b.cForcastMonth AS cForcastMonth_BusOpp, b.cBusOppMemo, "
-    "b.cForcastTypeName AS cBusOppForcastTypeName, b.cCreatePsnCode AS cBusOppCreatePsnCode, "
-    "u.cUserName AS cBusOppCreatePsnName, "
-    "ifnull(c.cCusMemo, '') || char(13) || ifnull(b.cBusOppMemo, '') AS cCusMemo, "
-    "CASE WHEN b.cBusOppCode IS NOT NULL THEN b.mForcastMoney ELSE c.mForcastMoney END "
-    "AS mForcastMoney, "
-    "CASE WHEN b.cBusOppCode IS NOT NULL THEN b.cForcastMonth ELSE c.cForcastMonth END "
-    "AS cForcastMonth, "
-    "CASE WHEN b.cBusOppCode IS NOT NULL AND b.cBusOppState <> '' THEN b.cBusOppState "
-    "ELSE c.cCusState END AS cCusState, "
-    "CASE WHEN b.cBusOppCode IS NOT NULL AND b.cBusOppType <> '' THEN b.cBusOppType "
-    "ELSE c.cCusGrade END AS cCusGrade, "
-    "substr(ifnull(m.maxdate, '2005-01-01'), 1, 10) AS maxdate, "
-    "CAST(julianday(?1) - julianday(substr(ifnull(m.maxdate, '2005-01-01'), 1, 10)) AS INTEGER) "
-    "AS daydiff "
-    "FROM Bs_Customer c "
-    "LEFT JOIN CRM_BusinessOpportunity b ON c.cCusCode = b.cCusCode "
-    "LEFT JOIN Bs_User u ON b.cCreatePsnCode = u.cUserCode "
-    "LEFT JOIN (SELECT cCusCode, max(dCreateDate) AS maxdate FROM CRM_CustomerMemo "
-    "GROUP BY cCusCode) m ON m.cCusCode = c.cCusCode "
-    "ORDER BY cCusGrade, maxdate DESC, cForcastMonth DESC, cCusState";
+const QString kCustomerListTwin =
+    bench_statements::CustomerListTwinColumns() +
+    QStringLiteral(
+        "ifnull(c.cCusMemo, '') || char(13) || ifnull(b.cBusOppMemo, '') AS cCusMemo, "
+        "CASE WHEN b.cBusOppCode IS NOT NULL THEN b.mForcastMoney ELSE c.mForcastMoney END "
+        "AS mForcastMoney, "
+        "CASE WHEN b.cBusOppCode IS NOT NULL THEN b.cForcastMonth ELSE c.cForcastMonth END "
+        "AS cForcastMonth, "
+        "CASE WHEN b.cBusOppCode IS NOT NULL AND b.cBusOppState <> '' THEN b.cBusOppState "
+        "ELSE c.cCusState END AS cCusState, "
+        "CASE WHEN b.cBusOppCode IS NOT NULL AND b.cBusOppType <> '' THEN b.cBusOppType "
+        "ELSE c.cCusGrade END AS cCusGrade, "
+        "substr(ifnull(m.maxdate, '2005-01-01'), 1, 10) AS maxdate, "
+        "CAST(julianday(?1) - julianday(substr(ifnull(m.maxdate, '2005-01-01'), 1, 10)) AS "
+        "INTEGER) "
+        "AS daydiff "
+        "FROM Bs_Customer c "
+        "LEFT JOIN CRM_BusinessOpportunity b ON c.cCusCode = b.cCusCode "
+        "LEFT JOIN Bs_User u ON b.cCreatePsnCode = u.cUserCode "
+        "LEFT JOIN (SELECT cCusCode, max(dCreateDate) AS maxdate FROM CRM_CustomerMemo "
+        "GROUP BY cCusCode) m ON m.cCusCode = c.cCusCode "
+        "ORDER BY cCusGrade, maxdate DESC, cForcastMonth DESC, cCusState");
 
 const char* const kMemoTwinColumns =
     "SELECT a.AutoId, b.cCusFullName, a.cCusCode, substr(a.dCreateDate, 1, 10) AS dcreatedate, "
@@ -231,7 +222,7 @@ int main(int argc, char** argv) {
                 .toString();
 
         const std::vector<Case> cases = {
-            {"customer list", CustomerListStatement(), QString::fromUtf8(kCustomerListTwin), {day}},
+            {"customer list", CustomerListStatement(), kCustomerListTwin, {day}},
             {"memos of one customer",
              MemoListStatement(QStringLiteral("and (cCusCode='%1')").arg(busy)),
              QString::fromUtf8(kMemoTwinColumns) +

@@ -42,38 +42,28 @@ using bench_timing::TimeMs;
 
 namespace {
 
-const char* const kCustomerListTwin =
-    "SELECT c.AutoId AS AutoId_Cus, c.cCusCode, c.cCusFullName, c.cCusName, "
-    "c.mForcastMoney AS mForcastMoney_Cus, c.cForcastMonth AS cForcastMonth_Cus, "
-    "c.cCusState AS cCusState_Cus, c.cCusGrade AS cCusGrade_Cus, c.cCreatePsn, c.dCreateDate, "
-    "c.cCusMemo AS cCusMemo_Cus, c.cCusAddRessMx, c.cCusMainPerson, c.cMainPersonZw, c.cCusPhone, "
-    "c.cCusMobile, c.cCusFax, c.cCusEmail, c.cEntType, c.cCreaName, c.cLastName, c.cXsCusStatus, "
-    "c.cSourcePerson, c.cUserStatus, c.iFzSalerId, c.cFzSalerName, c.iTelStaffId, c.cTelStaffName, "
-    "c.iFwZrId, c.cFwZrName, c.iFwJyId, c.cFwJyName, c.cGradeName, c.cTelGrade, c.cFwGradeName, "
-    "c.cIndustryCode, c.cIndustryName, b.AutoId AS AutoId_BusOpp, b.cBusOppCode, b.cBusOppState, "
-    "b.cBusOppType, b.mForcastMoney AS mForcastMoney_BusOpp, "
-    "b.cForcastMonth AS cForcastMonth_BusOpp, b.cBusOppMemo, "
-    "b.cForcastTypeName AS cBusOppForcastTypeName, b.cCreatePsnCode AS cBusOppCreatePsnCode, "
-    "u.cUserName AS cBusOppCreatePsnName, "
-    "coalesce(c.cCusMemo, '') || chr(13) || coalesce(b.cBusOppMemo, '') AS cCusMemo, "
-    "CASE WHEN b.cBusOppCode IS NOT NULL THEN b.mForcastMoney ELSE c.mForcastMoney END "
-    "AS mForcastMoney, "
-    "CASE WHEN b.cBusOppCode IS NOT NULL THEN b.cForcastMonth ELSE c.cForcastMonth END "
-    "AS cForcastMonth, "
-    "CASE WHEN b.cBusOppCode IS NOT NULL AND b.cBusOppState <> '' THEN b.cBusOppState "
-    "ELSE c.cCusState END AS cCusState, "
-    "CASE WHEN b.cBusOppCode IS NOT NULL AND b.cBusOppType <> '' THEN b.cBusOppType "
-    "ELSE c.cCusGrade END AS cCusGrade, "
-    "substr(coalesce(m.maxdate, '2005-01-01'), 1, 10) AS maxdate, "
-    "CAST($1 AS date) - CAST(substr(coalesce(m.maxdate, '2005-01-01'), 1, 10) AS date) "
-    "AS daydiff "
-    "FROM Bs_Customer c "
-    "LEFT JOIN CRM_BusinessOpportunity b ON c.cCusCode = b.cCusCode "
-    "LEFT JOIN Bs_User u ON b.cCreatePsnCode = u.cUserCode "
-    "LEFT JOIN (SELECT cCusCode, max(dCreateDate) AS maxdate FROM CRM_CustomerMemo "
-    "GROUP BY cCusCode) m ON m.cCusCode = c.cCusCode "
-    "ORDER BY cCusGrade NULLS FIRST, maxdate DESC, cForcastMonth DESC NULLS LAST, "
-    "cCusState NULLS FIRST";
+const QString kCustomerListTwin =
+    bench_statements::CustomerListTwinColumns() +
+    QStringLiteral(
+        "coalesce(c.cCusMemo, '') || chr(13) || coalesce(b.cBusOppMemo, '') AS cCusMemo, "
+        "CASE WHEN b.cBusOppCode IS NOT NULL THEN b.mForcastMoney ELSE c.mForcastMoney END "
+        "AS mForcastMoney, "
+        "CASE WHEN b.cBusOppCode IS NOT NULL THEN b.cForcastMonth ELSE c.cForcastMonth END "
+        "AS cForcastMonth, "
+        "CASE WHEN b.cBusOppCode IS NOT NULL AND b.cBusOppState <> '' THEN b.cBusOppState "
+        "ELSE c.cCusState END AS cCusState, "
+        "CASE WHEN b.cBusOppCode IS NOT NULL AND b.cBusOppType <> '' THEN b.cBusOppType "
+        "ELSE c.cCusGrade END AS cCusGrade, "
+        "substr(coalesce(m.maxdate, '2005-01-01'), 1, 10) AS maxdate, "
+        "CAST($1 AS date) - CAST(substr(coalesce(m.maxdate, '2005-01-01'), 1, 10) AS date) "
+        "AS daydiff "
+        "FROM Bs_Customer c "
+        "LEFT JOIN CRM_BusinessOpportunity b ON c.cCusCode = b.cCusCode "
+        "LEFT JOIN Bs_User u ON b.cCreatePsnCode = u.cUserCode "
+        "LEFT JOIN (SELECT cCusCode, max(dCreateDate) AS maxdate FROM CRM_CustomerMemo "
+        "GROUP BY cCusCode) m ON m.cCusCode = c.cCusCode "
+        "ORDER BY cCusGrade NULLS FIRST, maxdate DESC, cForcastMonth DESC NULLS LAST, "
+        "cCusState NULLS FIRST");
 
 const char* const kMemoTwinColumns =
     "SELECT a.AutoId, b.cCusFullName, a.cCusCode, substr(a.dCreateDate, 1, 10) AS dcreatedate, "
@@ -250,10 +240,7 @@ int main(int argc, char** argv) {
         busyQuery.finish();
 
         const std::vector<Case> cases = {
-            {"customer list",
-             bench_statements::CustomerListStatement(),
-             QString::fromUtf8(kCustomerListTwin),
-             {day}},
+            {"customer list", bench_statements::CustomerListStatement(), kCustomerListTwin, {day}},
             {"memos of one customer",
              bench_statements::MemoListStatement(QStringLiteral("and (cCusCode='%1')").arg(busy)),
              // One customer's memos find it by the index on its code.

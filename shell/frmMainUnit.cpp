@@ -156,13 +156,7 @@ void TfrmMain::ApplyMenuRights() {
         menus[i]->menuAction()->setVisible(UserPower->CheckUserPower(QLatin1String(codes[i])));
 }
 
-void TfrmMain::ChangeServer() {
-    CloseAllMdiChild(MdiArea());
-    GobalVariable->ConnectOK = false;
-    {
-        TfrmServerSet dialog(this);
-        dialog.exec();
-    }
+void TfrmMain::ResumeOrEnd() {
     if (!GobalVariable->ConnectOK) {
         Terminate();
         return;
@@ -170,6 +164,16 @@ void TfrmMain::ChangeServer() {
     ApplyMenuRights();
     if (PlanReminder)
         PlanReminder->Start();
+}
+
+void TfrmMain::ChangeServer() {
+    CloseAllMdiChild(MdiArea());
+    GobalVariable->ConnectOK = false;
+    {
+        TfrmServerSet dialog(this);
+        dialog.exec();
+    }
+    ResumeOrEnd();
 }
 
 void TfrmMain::ReLogin() {
@@ -180,13 +184,7 @@ void TfrmMain::ReLogin() {
         dialog.exec();
         GobalVariable->ConnectOK = dialog.LoginOK;
     }
-    if (!GobalVariable->ConnectOK) {
-        Terminate();
-        return;
-    }
-    ApplyMenuRights();
-    if (PlanReminder)
-        PlanReminder->Start();
+    ResumeOrEnd();
 }
 
 void TfrmMain::ChangePassword() {

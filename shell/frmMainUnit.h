@@ -37,6 +37,9 @@ protected:
     virtual void Terminate();
 
 private:
+    // After a change of server or a new login: the new user's menus and reminders, or the end
+    // of the program when no connection was made.
+    void ResumeOrEnd();
     QMenu* AddMenu(const char* name, const QString& caption);
     QAction* AddItem(QMenu* menu, const char* name, const QString& caption);
 

@@ -81,12 +81,7 @@ int main(int argc, char** argv) {
     auto grid = new TDBGridEh(&window);
     TDbgridEhAdoCustomer list;
     list.BindGrid(grid);
-    list.SetDbGridEhCustomerColumn();
-    list.BuildColumns();
-    list.SetDbGridEhFootSum();
-    list.SetDbGridEhFootCount();
-    list.SetDbGridEhDisplayFormatMoney();
-    list.SetGridStyle();
+    list.SetDbGridEhCustomerGrid();
     list.SetSqlSelStrCustomer();
     QElapsedTimer timer;
     timer.start();

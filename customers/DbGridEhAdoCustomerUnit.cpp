@@ -171,6 +171,16 @@ void TDbgridEhAdoCustomer::SetDbGridEhDisplayFormatMoney() {
     SetMoneyFormat(QStringLiteral("mForcastMoney"));
 }
 
+void TDbgridEhAdoCustomer::SetDbGridEhCustomerGrid() {
+    SetDbGridEhCustomerColumn();
+    BuildColumns();
+    EnableTitleSort();
+    SetDbGridEhFootSum();
+    SetDbGridEhFootCount();
+    SetDbGridEhDisplayFormatMoney();
+    SetGridStyle();
+}
+
 QString TDbgridEhAdoCustomer::FieldText(const QString& fieldName) const {
     const TADOQuery* dataSet = AdoAQ->DataSet;
     if (!dataSet->Active())

@@ -45,6 +45,9 @@ public:
     void SetDbGridEhFootSum();
     void SetDbGridEhFootCount();
     void SetDbGridEhDisplayFormatMoney();
+    // The bound grid as the customer list shows it: the columns above, title sort, the footer's
+    // sum and count, the money format and the list style.
+    void SetDbGridEhCustomerGrid();
 
     // Fields of the current row as text; NULL, an empty or a closed list read as the empty text.
     QString GetCustomerCode() const;

@@ -340,13 +340,7 @@ void TCustomerPage::CreateList(const QDateTime& loginDate) {
                    [this, rows] { chtForecast->Redraw(*rows, forcastLower_, forcastUpper_); });
     GuardedConnect(chtForecast, &TForecastChart::MonthClicked, this,
                    [this](const QString& month) { SetForcastPeriod(month, month); });
-    list_->SetDbGridEhCustomerColumn();
-    list_->BuildColumns();
-    list_->EnableTitleSort();
-    list_->SetDbGridEhFootSum();
-    list_->SetDbGridEhFootCount();
-    list_->SetDbGridEhDisplayFormatMoney();
-    list_->SetGridStyle();
+    list_->SetDbGridEhCustomerGrid();
 }
 
 void TCustomerPage::FreeList() {

@@ -13,13 +13,7 @@ protected:
         list_ = std::make_unique<TDbgridEhAdoCustomer>();
         grid_ = new TDBGridEh;
         list_->BindGrid(grid_);
-        list_->SetDbGridEhCustomerColumn();
-        list_->BuildColumns();
-        list_->EnableTitleSort();
-        list_->SetDbGridEhFootSum();
-        list_->SetDbGridEhFootCount();
-        list_->SetDbGridEhDisplayFormatMoney();
-        list_->SetGridStyle();
+        list_->SetDbGridEhCustomerGrid();
         list_->SetSqlSelStrCustomer();
     }
 

@@ -60,13 +60,7 @@ TEST_F(CustomerScreens, RenderTheListAndEveryDialog) {
         TDbgridEhAdoCustomer list;
         auto grid = new TDBGridEh;
         list.BindGrid(grid);
-        list.SetDbGridEhCustomerColumn();
-        list.BuildColumns();
-        list.EnableTitleSort();
-        list.SetDbGridEhFootSum();
-        list.SetDbGridEhFootCount();
-        list.SetDbGridEhDisplayFormatMoney();
-        list.SetGridStyle();
+        list.SetDbGridEhCustomerGrid();
         list.SetSqlSelStrCustomer();
         list.OpenData();
         grid->resize(900, 220);

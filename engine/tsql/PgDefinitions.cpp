@@ -1,6 +1,7 @@
 #include "engine/tsql/PgDefinitions.h"
 
 #include "engine/tsql/TsqlCasting.h"
+#include "engine/tsql/TsqlDialect.h"
 #include "engine/tsql/TsqlExpressions.h"
 
 #include <algorithm>

@@ -2,6 +2,7 @@
 
 #include "engine/tsql/PgDefinitions.h"
 #include "engine/tsql/TsqlDateTime.h"
+#include "engine/tsql/TsqlDialect.h"
 #include "engine/tsql/TsqlText.h"
 
 #include <algorithm>

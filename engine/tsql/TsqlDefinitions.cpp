@@ -1,6 +1,7 @@
 #include "engine/tsql/TsqlDefinitions.h"
 
 #include "engine/tsql/TsqlCasting.h"
+#include "engine/tsql/TsqlDialect.h"
 #include "engine/tsql/TsqlExpressions.h"
 
 namespace kelvo::engine::tsql {

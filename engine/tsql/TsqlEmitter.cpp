@@ -4,6 +4,7 @@
 #include "engine/tsql/TsqlAggregateFirst.h"
 #include "engine/tsql/TsqlCasting.h"
 #include "engine/tsql/TsqlDefinitions.h"
+#include "engine/tsql/TsqlDialect.h"
 #include "engine/tsql/TsqlExpressions.h"
 #include "engine/tsql/TsqlGrouping.h"
 #include "engine/tsql/TsqlPushDown.h"

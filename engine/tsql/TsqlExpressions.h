@@ -116,22 +116,6 @@ private:
 // Built-in and user functions (TsqlFunctions.cpp).
 Sql EmitFunctionCall(ExpressionEmitter& emitter, const Expr& e);
 
-// The dialect of the statement being written on this thread, set for the time of one statement.
-SqlDialect Dialect();
-inline bool ForPostgreSql() {
-    return Dialect() == SqlDialect::PostgreSql;
-}
-class DialectScope {
-public:
-    explicit DialectScope(SqlDialect dialect);
-    ~DialectScope();
-    DialectScope(const DialectScope&) = delete;
-    DialectScope& operator=(const DialectScope&) = delete;
-
-private:
-    SqlDialect previous_;
-};
-
 // PostgreSQL's text collation counts every character, blanks included; SQL Server's comparisons
 // do not count trailing blanks. TextComparison: a and b compare as texts on PostgreSQL.
 // DropTrailingBlanks: a compared text without its trailing blanks (a literal without any stays
@@ -139,17 +123,5 @@ private:
 bool TextComparison(const Sql& a, const Sql& b);
 void DropTrailingBlanks(Sql& value);
 void DropTrailingBlanks(Sql& a, Sql& b);
-
-// Names in the dialect's spelling, shared by the emitters. PostgreSQL gets every name in lower
-// case, so that names compare without regard to case as on SQL Server.
-QString QuoteName(const QString& name);
-QString QuoteString(const QString& text);
-bool IsDbo(const QString& owner);
-// "master." for master (attached under its own name), empty for the current database; an owner
-// other than dbo fails with 208.
-QString SchemaPrefix(const ObjectName& object);
-QString TableName(const ObjectName& object);
-// The qualifier parts of a column or t.*: [[database.]owner.]table.
-QString Qualifier(const QStringList& parts, int line);
 
 } // namespace kelvo::engine::tsql

@@ -1,5 +1,6 @@
 #include "engine/tsql/TsqlCasting.h"
 #include "engine/tsql/TsqlDateTime.h"
+#include "engine/tsql/TsqlDialect.h"
 #include "engine/tsql/TsqlExpressions.h"
 #include "engine/tsql/TsqlTranslator.h"
 

@@ -1,6 +1,7 @@
 #include "engine/tsql/TsqlPushDown.h"
 
 #include "engine/tsql/TsqlDateTime.h"
+#include "engine/tsql/TsqlDialect.h"
 #include "engine/tsql/TsqlGrouping.h"
 
 namespace kelvo::engine::tsql {

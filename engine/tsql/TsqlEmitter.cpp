@@ -3,6 +3,7 @@
 #include "engine/tsql/PgDefinitions.h"
 #include "engine/tsql/TsqlAggregateFirst.h"
 #include "engine/tsql/TsqlCasting.h"
+#include "engine/tsql/TsqlComparison.h"
 #include "engine/tsql/TsqlDefinitions.h"
 #include "engine/tsql/TsqlDialect.h"
 #include "engine/tsql/TsqlExpressions.h"

@@ -81,9 +81,6 @@ public:
     ExpressionEmitter(QueryContext& context, EmitState& state) : context_(context), state_(state) {}
 
     Sql Emit(const Expr& e);
-    // left op right, both already emitted, as SQL Server compares them (both operands are
-    // brought to one type on the way).
-    Sql Compared(Sql& left, Sql& right, const QString& op, int line);
     // A CASE whose every result r (and a missing ELSE's NULL, as it is) becomes mapResult(r).
     Sql EmitCase(const Expr& e, const std::function<Sql(const Sql&)>& mapResult = {});
 
@@ -98,16 +95,9 @@ public:
 private:
     Sql EmitString(const Expr& e);
     static Sql EmitNumber(const Expr& e);
-    Sql EmitCompare(const Expr& e);
     Sql EmitArithmetic(const Expr& e);
     Sql EmitLike(const Expr& e);
-    Sql EmitBetween(const Expr& e);
-    Sql EmitInList(const Expr& e);
-    Sql EmitInQuery(const Expr& e);
     Sql EmitCast(const Expr& e);
-    QString PrefixRange(const Expr& side, const Sql& value);
-    // Both operands of a comparison brought to one type; fails with 402 for text and ntext.
-    void Unify(Sql& left, Sql& right, const QString& op, int line);
 
     QueryContext& context_;
     EmitState& state_;
@@ -115,13 +105,5 @@ private:
 
 // Built-in and user functions (TsqlFunctions.cpp).
 Sql EmitFunctionCall(ExpressionEmitter& emitter, const Expr& e);
-
-// PostgreSQL's text collation counts every character, blanks included; SQL Server's comparisons
-// do not count trailing blanks. TextComparison: a and b compare as texts on PostgreSQL.
-// DropTrailingBlanks: a compared text without its trailing blanks (a literal without any stays
-// as it is); the pair form drops them from both when they compare as texts.
-bool TextComparison(const Sql& a, const Sql& b);
-void DropTrailingBlanks(Sql& value);
-void DropTrailingBlanks(Sql& a, Sql& b);
 
 } // namespace kelvo::engine::tsql

@@ -1,4 +1,5 @@
 #include "engine/tsql/TsqlCasting.h"
+#include "engine/tsql/TsqlComparison.h"
 #include "engine/tsql/TsqlDateTime.h"
 #include "engine/tsql/TsqlDialect.h"
 #include "engine/tsql/TsqlExpressions.h"

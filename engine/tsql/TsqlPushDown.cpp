@@ -1,5 +1,6 @@
 #include "engine/tsql/TsqlPushDown.h"
 
+#include "engine/tsql/TsqlComparison.h"
 #include "engine/tsql/TsqlDateTime.h"
 #include "engine/tsql/TsqlDialect.h"
 #include "engine/tsql/TsqlGrouping.h"
@@ -161,7 +162,7 @@ std::vector<PushedCondition> PushedDown(const Expr& where, const TableRef& from,
                 const Sql mapped = emitter.EmitCase(*definition, [&](const Sql& result) {
                     Sql left = result;
                     Sql right = other;
-                    return emitter.Compared(left, right, op, condition->line);
+                    return Compared(left, right, op, condition->line);
                 });
                 emitter.State().decided.insert(condition);
                 return mapped.text;

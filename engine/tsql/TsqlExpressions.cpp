@@ -1,5 +1,6 @@
 #include "engine/tsql/TsqlExpressions.h"
 
+#include "engine/tsql/TsqlArithmetic.h"
 #include "engine/tsql/TsqlCasting.h"
 #include "engine/tsql/TsqlComparison.h"
 #include "engine/tsql/TsqlDateTime.h"
@@ -130,7 +131,7 @@ Sql ExpressionEmitter::Emit(const Expr& e) {
                 operand.constant};
     }
     case ExprKind::Arithmetic:
-        return EmitArithmetic(e);
+        return EmitArithmetic(*this, e);
     case ExprKind::Compare:
         return EmitCompare(*this, e);
     case ExprKind::And:
@@ -227,154 +228,6 @@ Sql ExpressionEmitter::EmitNumber(const Expr& e) {
         return Literal(text, SqlType::DecimalOf(static_cast<int>(text.size()), 0),
                        ok ? QVariant(value) : QVariant(text.toDouble()));
     return Literal(text, SqlType::Of(TypeKind::Int), value);
-}
-
-Sql ExpressionEmitter::EmitArithmetic(const Expr& e) {
-    Sql left = Emit(*e.args[0]);
-    Sql right = Emit(*e.args[1]);
-    const QString& op = e.text;
-    if (op == QLatin1String("+") && (left.type.IsLarge() || right.type.IsLarge()))
-        throw Error(402,
-                    QStringLiteral("The data types %1 and %2 are incompatible in the add operator.")
-                        .arg(left.type.Name(), right.type.Name()),
-                    e.line);
-    // A text meeting a number becomes that number.
-    if ((left.type.IsNumeric() && right.type.IsText()) ||
-        (left.type.IsText() && right.type.IsNumeric()))
-        Unify(left, right, op, e.line);
-    const bool constant = left.constant && right.constant;
-    auto call = [&](const char* function, SqlType type) {
-        return Sql{QLatin1String(function) + QLatin1Char('(') + left.text + QLatin1String(", ") +
-                       right.text + QLatin1Char(')'),
-                   type, false, constant};
-    };
-    auto native = [&](SqlType type) {
-        // Integer arithmetic stays in its type: leaving it fails, as on SQL Server.
-        const bool checked = type.IsInteger() && op != QLatin1String("/") &&
-                             op != QLatin1String("%") && op != QLatin1String("&") &&
-                             op != QLatin1String("|");
-        // PostgreSQL computes it in a wider type, so that the check sees the overflow.
-        const QString first =
-            checked && ForPostgreSql()
-                ? QStringLiteral("CAST(%1 AS %2)")
-                      .arg(left.text, type.kind == TypeKind::BigInt ? QLatin1String("numeric")
-                                                                    : QLatin1String("bigint"))
-                : left.text;
-        QString text = QLatin1Char('(') + first + QLatin1Char(' ') + op + QLatin1Char(' ') +
-                       right.text + QLatin1Char(')');
-        if (checked)
-            text = QStringLiteral("tsql_to_int(%1, %2)")
-                       .arg(text)
-                       .arg(type.kind == TypeKind::BigInt     ? 64
-                            : type.kind == TypeKind::Int      ? 32
-                            : type.kind == TypeKind::SmallInt ? 16
-                                                              : 8);
-        return Sql{text, type, false, constant};
-    };
-    const auto numberOrNull = [](const SqlType& type) {
-        return type.IsNumeric() || type.kind == TypeKind::Null;
-    };
-    const auto textOrNull = [](const SqlType& type) {
-        return type.IsText() || type.kind == TypeKind::Null;
-    };
-    const bool numeric = numberOrNull(left.type) && numberOrNull(right.type);
-    const bool text = textOrNull(left.type) && textOrNull(right.type) &&
-                      (left.type.IsText() || right.type.IsText());
-    SqlType result = Higher(left.type, right.type);
-    if (result.kind == TypeKind::Bit)
-        result.kind = TypeKind::Int;
-    if (text && op != QLatin1String("+"))
-        throw Error(8117,
-                    QStringLiteral("Operand data type %1 is invalid for %2 operator.")
-                        .arg(result.Name(), op == QLatin1String("-")   ? QLatin1String("subtract")
-                                            : op == QLatin1String("*") ? QLatin1String("multiply")
-                                            : op == QLatin1String("/") ? QLatin1String("divide")
-                                                                       : QLatin1String("modulo")),
-                    e.line);
-    // A datetime meeting a number, a text or another datetime: both are moments counted in
-    // days from 1900-01-01 (a text converts to datetime first), added or subtracted.
-    if ((op == QLatin1String("+") || op == QLatin1String("-")) &&
-        (left.type.IsDate() || right.type.IsDate()) &&
-        !(left.type.IsDate() && right.type.IsInteger())) {
-        const auto moment = [](const SqlType& type) {
-            return type.IsDate() || type.IsNumeric() || type.IsText() ||
-                   type.kind == TypeKind::Null;
-        };
-        // PostgreSQL reads a quoted literal as of no type, which the runtime cannot take.
-        const auto typed = [](const Sql& side) {
-            return ForPostgreSql() && side.text.startsWith(QLatin1Char('\'')) &&
-                           side.text.endsWith(QLatin1Char('\''))
-                       ? QStringLiteral("CAST(%1 AS text)").arg(side.text)
-                       : side.text;
-        };
-        if (moment(left.type) && moment(right.type) && !left.type.IsLarge() &&
-            !right.type.IsLarge())
-            return Sql{
-                QStringLiteral("tsql_dateplus(%1, %2, %3)")
-                    .arg(typed(left), typed(right),
-                         op == QLatin1String("+") ? QLatin1String("1") : QLatin1String("-1")),
-                SqlType::Of(TypeKind::DateTime), false, constant};
-    }
-    if (op == QLatin1String("+")) {
-        if (numeric)
-            return native(result);
-        if (text) {
-            SqlType joined = result;
-            const int limit = joined.IsUnicode() ? 4000 : 8000;
-            joined.kind = joined.IsUnicode() ? TypeKind::NVarChar : TypeKind::VarChar;
-            joined.length = left.type.length < 0 || right.type.length < 0
-                                ? -1
-                                : std::min(limit, std::max(0, left.type.length) +
-                                                      std::max(0, right.type.length));
-            Sql sql{QLatin1Char('(') + left.text + QLatin1String(" || ") + right.text +
-                        QLatin1Char(')'),
-                    joined, false, constant};
-            sql.ascii = (left.ascii || left.type.kind == TypeKind::Null) &&
-                        (right.ascii || right.type.kind == TypeKind::Null);
-            return sql;
-        }
-        if (left.type.IsDate() && right.type.IsNumeric())
-            return Sql{QLatin1String("tsql_dateadd('day', ") + right.text + QLatin1String(", ") +
-                           left.text + QLatin1Char(')'),
-                       left.type, false, constant};
-        if (right.type.IsDate() && left.type.IsNumeric())
-            return Sql{QLatin1String("tsql_dateadd('day', ") + left.text + QLatin1String(", ") +
-                           right.text + QLatin1Char(')'),
-                       right.type, false, constant};
-        return call("tsql_add", numeric ? result : SqlType());
-    }
-    if (op == QLatin1String("-") && left.type.IsDate() && right.type.IsNumeric())
-        return Sql{QLatin1String("tsql_dateadd('day', -(") + right.text + QLatin1String("), ") +
-                       left.text + QLatin1Char(')'),
-                   left.type, false, constant};
-    if (op == QLatin1String("&") || op == QLatin1String("|")) {
-        if (numeric)
-            return native(SqlType::Of(TypeKind::Int));
-        return call(op == QLatin1String("&") ? "tsql_bitand" : "tsql_bitor",
-                    SqlType::Of(TypeKind::Int));
-    }
-    if (op == QLatin1String("^"))
-        return call("tsql_bitxor", SqlType::Of(TypeKind::Int));
-    // Division by a literal other than zero cannot fail; anything else goes through the runtime,
-    // which raises SQL Server's divide-by-zero error.
-    // SQLite's % works on integers only.
-    const bool safeDivisor =
-        e.args[1]->kind == ExprKind::Number && e.args[1]->text.toDouble() != 0.0 &&
-        (op != QLatin1String("%") || (left.type.IsInteger() && right.type.IsInteger()));
-    // A product or quotient of money is money again: four places.
-    const auto money = [&](Sql sql) {
-        if ((result.kind == TypeKind::Money || result.kind == TypeKind::SmallMoney) &&
-            (op == QLatin1String("*") || op == QLatin1String("/")))
-            sql.text = QStringLiteral("round(%1, 4)").arg(sql.text);
-        return sql;
-    };
-    if (numeric && (op == QLatin1String("-") || op == QLatin1String("*") || safeDivisor))
-        return money(native(result));
-    const char* function = op == QLatin1String("-")   ? "tsql_sub"
-                           : op == QLatin1String("*") ? "tsql_mul"
-                           : op == QLatin1String("/") ? "tsql_div"
-                                                      : "tsql_mod";
-    return money(call(function, numeric ? result : SqlType()));
 }
 
 Sql ExpressionEmitter::EmitLike(const Expr& e) {

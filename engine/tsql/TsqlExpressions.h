@@ -95,7 +95,6 @@ public:
 private:
     Sql EmitString(const Expr& e);
     static Sql EmitNumber(const Expr& e);
-    Sql EmitArithmetic(const Expr& e);
     Sql EmitLike(const Expr& e);
     Sql EmitCast(const Expr& e);
 

@@ -1,20 +1,12 @@
 #include "engine/tsql/TsqlEmitter.h"
 
 #include "engine/tsql/PgDefinitions.h"
-#include "engine/tsql/TsqlAggregateFirst.h"
 #include "engine/tsql/TsqlCasting.h"
-#include "engine/tsql/TsqlComparison.h"
 #include "engine/tsql/TsqlDefinitions.h"
 #include "engine/tsql/TsqlDialect.h"
 #include "engine/tsql/TsqlExpressions.h"
-#include "engine/tsql/TsqlGrouping.h"
-#include "engine/tsql/TsqlPushDown.h"
-#include "engine/tsql/TsqlQueryRules.h"
+#include "engine/tsql/TsqlQueries.h"
 #include "engine/tsql/TsqlTranslator.h"
-
-#include <algorithm>
-#include <functional>
-#include <optional>
 
 namespace kelvo::engine::tsql {
 namespace {
@@ -22,20 +14,6 @@ namespace {
 TsqlError Error(int number, const QString& message, int line) {
     return TsqlError(number, message, line);
 }
-
-// A table or derived table in a FROM clause, by the name the query uses for it.
-struct Source {
-    QString alias;
-    std::vector<OutputColumn> columns;
-    bool known = false;
-};
-
-// The names visible to the expressions of one query, inside those of the query around it.
-struct Scope {
-    std::vector<Source> sources;
-    const std::vector<OutputColumn>* selectList = nullptr; // ORDER BY sees the select list first
-    Scope* outer = nullptr;
-};
 
 ValueKind KindOf(const SqlType& type) {
     if (type.kind == TypeKind::BigInt)
@@ -53,677 +31,222 @@ ValueKind KindOf(const SqlType& type) {
     return ValueKind::Unknown;
 }
 
-class StatementEmitter : public QueryContext {
-public:
-    explicit StatementEmitter(const Catalog* catalog)
-        : catalog_(catalog), expressions_(*this, state_) {}
+// SQLite numbers named parameters by their first appearance in the text it reads.
+QStringList NamedParametersInOrder(const QString& sql) {
+    QStringList names;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar c = sql[i];
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            i = ClosingQuote(sql, i);
+        } else if (c == QLatin1Char(':')) {
+            qsizetype end = i + 1;
+            while (end < sql.size() &&
+                   (sql[end].isLetterOrNumber() || sql[end] == QLatin1Char('_') ||
+                    sql[end] == QLatin1Char('#') || sql[end] == QLatin1Char('@') ||
+                    sql[end] == QLatin1Char('$')))
+                ++end;
+            const QString name = sql.mid(i, end - i);
+            if (!names.contains(name))
+                names << name;
+            i = end - 1;
+        }
+    }
+    return names;
+}
 
-    TranslatedStatement Emit(const Statement& s) {
-        TranslatedStatement out = s.info;
-        out.kind = s.kind;
-        out.line = s.line;
-        switch (s.kind) {
-        case StatementKind::Select: {
-            const QueryOutput output = EmitQuery(*s.query, &out.columnNames);
-            out.sqlite = output.sql;
-            if (output.known) {
-                for (const OutputColumn& column : output.columns)
-                    out.columnTypes << KindOf(column.type);
-                // PostgreSQL reports names in lower case: the reader gets them as declared.
-                if (ForPostgreSql() && out.columnNames.isEmpty()) {
-                    for (const OutputColumn& column : output.columns)
-                        out.columnNames << column.name;
+// The scope of an UPDATE or DELETE: its table.
+Scope TableScope(QueryEmitter& emitter, const ObjectName& table) {
+    Scope scope;
+    Source source;
+    source.alias = table.name;
+    if (const TableDefinition* definition = emitter.Lookup(table)) {
+        source.known = true;
+        for (const ColumnDefinition& column : definition->columns)
+            source.columns.push_back({column.name, column.type});
+    }
+    scope.sources.push_back(std::move(source));
+    return scope;
+}
+
+QString EmitInsert(QueryEmitter& emitter, const InsertStmt& insert) {
+    QString sql = QLatin1String("INSERT INTO ") + TableName(insert.table);
+    if (insert.defaultValues)
+        return sql + QLatin1String(" DEFAULT VALUES");
+    // The columns the values go to: those named, or every column but the identity.
+    std::vector<const ColumnDefinition*> targets;
+    const TableDefinition* table = emitter.Lookup(insert.table);
+    QStringList names = insert.columns;
+    if (table != nullptr) {
+        for (const QString& name : insert.columns) {
+            targets.push_back(table->Column(name));
+            if (targets.back() == nullptr)
+                throw Error(207, QStringLiteral("Invalid column name '%1'.").arg(name),
+                            insert.table.line);
+        }
+        if (insert.columns.isEmpty()) {
+            for (const ColumnDefinition& column : table->columns) {
+                if (!column.identity) {
+                    targets.push_back(&column);
+                    names << column.name;
                 }
             }
-            break;
-        }
-        case StatementKind::Insert:
-            out.sqlite = EmitInsert(*s.insert);
-            out.objectName = s.insert->table.name;
-            if (const TableDefinition* table = Lookup(s.insert->table)) {
-                for (const ColumnDefinition& column : table->columns) {
-                    if (column.identity)
-                        out.namesIdentity =
-                            s.insert->columns.contains(column.name, Qt::CaseInsensitive);
-                }
-            }
-            break;
-        case StatementKind::Update:
-            out.sqlite = EmitUpdate(*s.update);
-            out.objectName = s.update->table.name;
-            break;
-        case StatementKind::Delete:
-            out.sqlite = EmitDelete(*s.del);
-            out.objectName = s.del->table.name;
-            break;
-        case StatementKind::CreateTable:
-            if (ForPostgreSql())
-                EmitPgCreateTable(*s.createTable, out);
-            else
-                EmitCreateTable(*s.createTable, out);
-            break;
-        case StatementKind::CreateIndex:
-            if (ForPostgreSql())
-                EmitPgCreateIndex(*s.createIndex, Lookup(s.createIndex->table), out);
-            else
-                EmitCreateIndex(*s.createIndex, Lookup(s.createIndex->table), out);
-            break;
-        case StatementKind::DropTable:
-            out.sqlite = QLatin1String("DROP TABLE ") + TableName(s.dropTable);
-            out.objectName = s.dropTable.name;
-            break;
-        default:
-            break;
-        }
-        if (state_.positional > 0 && !state_.named.isEmpty())
-            throw Error(50000,
-                        QStringLiteral("A statement uses both named (:name) and positional (?) "
-                                       "parameters."),
-                        s.line);
-        for (int i = 0; i < state_.positional; ++i)
-            out.parameterNames << QStringLiteral("?");
-        if (!state_.named.isEmpty())
-            out.parameterNames = NamedParametersInOrder(out.sqlite);
-        out.userFunctions = state_.userFunctions;
-        out.readsRowCount = state_.readsRowCount;
-        return out;
-    }
-
-    SqlType ColumnType(const Expr& column) override {
-        const OutputColumn* found = FindColumn(column);
-        return found != nullptr ? found->type : SqlType();
-    }
-
-    // A sort key may name the select list, but PostgreSQL reads a name inside an expression
-    // (a COLLATE) as a column of the FROM clause: the form counts only when both are one.
-    int ColumnDateForm(const Expr& column) override {
-        const OutputColumn* source = FindColumn(column, false);
-        if (source == nullptr)
-            return 0;
-        const OutputColumn* listed = FindColumn(column, true);
-        if (listed != source && !listed->passThrough)
-            return 0;
-        return listed->dateForm == source->dateForm ? source->dateForm : 0;
-    }
-
-    Sql Subquery(const Query& query) override {
-        RequireTopForOrder(query);
-        const QueryOutput output = EmitQuery(query);
-        return {QLatin1Char('(') + output.sql + QLatin1Char(')'),
-                output.columns.empty() ? SqlType() : output.columns.front().type, false, false};
-    }
-
-private:
-    // The one column a reference names; none when the name is unknown or ambiguous.
-    const OutputColumn* FindColumn(const Expr& column, bool selectList = true) const {
-        const QString& name = column.parts.last();
-        const QString qualifier =
-            column.parts.size() >= 2 ? column.parts[column.parts.size() - 2] : QString();
-        for (const Scope* scope = scope_; scope != nullptr; scope = scope->outer) {
-            if (selectList && qualifier.isEmpty() && scope->selectList != nullptr) {
-                for (const OutputColumn& output : *scope->selectList) {
-                    if (output.name.compare(name, Qt::CaseInsensitive) == 0)
-                        return &output;
-                }
-            }
-            int found = 0;
-            bool unknown = false;
-            const OutputColumn* match = nullptr;
-            for (const Source& source : scope->sources) {
-                if (!qualifier.isEmpty() && source.alias.compare(qualifier, Qt::CaseInsensitive))
-                    continue;
-                if (!source.known) {
-                    unknown = true;
-                    continue;
-                }
-                for (const OutputColumn& output : source.columns) {
-                    if (output.name.compare(name, Qt::CaseInsensitive) == 0) {
-                        ++found;
-                        match = &output;
-                    }
-                }
-            }
-            if (found > 0 || unknown)
-                return found == 1 && !unknown ? match : nullptr;
-        }
-        return nullptr;
-    }
-
-    // SQLite numbers named parameters by their first appearance in the text it reads.
-    static QStringList NamedParametersInOrder(const QString& sql) {
-        QStringList names;
-        for (qsizetype i = 0; i < sql.size(); ++i) {
-            const QChar c = sql[i];
-            if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-                i = ClosingQuote(sql, i);
-            } else if (c == QLatin1Char(':')) {
-                qsizetype end = i + 1;
-                while (end < sql.size() &&
-                       (sql[end].isLetterOrNumber() || sql[end] == QLatin1Char('_') ||
-                        sql[end] == QLatin1Char('#') || sql[end] == QLatin1Char('@') ||
-                        sql[end] == QLatin1Char('$')))
-                    ++end;
-                const QString name = sql.mid(i, end - i);
-                if (!names.contains(name))
-                    names << name;
-                i = end - 1;
-            }
-        }
-        return names;
-    }
-
-    const TableDefinition* Lookup(const ObjectName& table) const {
-        return catalog_ != nullptr ? catalog_->Table(table.database, table.name) : nullptr;
-    }
-
-    Sql EmitExpr(const Expr& e) { return expressions_.Emit(e); }
-
-    // Runs work with a scope pushed.
-    template <typename Work> auto InScope(Scope& scope, Work work) {
-        scope.outer = scope_;
-        scope_ = &scope;
-        struct Restore {
-            Scope*& current;
-            Scope* outer;
-            ~Restore() { current = outer; }
-        } restore{scope_, scope.outer};
-        return work();
-    }
-
-    // ---- queries ----
-
-    QueryOutput EmitQuery(const Query& query, QStringList* columnNames = nullptr,
-                          const std::vector<PushedCondition>& extraWhere = {}) {
-        if (ForPostgreSql() && catalog_ != nullptr) {
-            if (QueryPtr rewritten = AggregatedFirst(query, *catalog_)) {
-                // Kept while the emitter lives: the emitted state points into it.
-                rewritten_.push_back(std::move(rewritten));
-                return EmitQuery(*rewritten_.back(), columnNames, extraWhere);
-            }
-        }
-        // A query inside another sees none of the grouping of the query around it.
-        const GroupingOf outerGrouping(state_, nullptr);
-        QueryOutput output;
-        const bool compound = query.cores.size() > 1;
-        Scope first;
-        std::vector<QueryOutput> parts;
-        for (size_t i = 0; i < query.cores.size(); ++i) {
-            const SelectCore& core = query.cores[i];
-            Scope later;
-            parts.push_back(
-                EmitCore(core, i == 0 ? first : later, i == 0 ? columnNames : nullptr, extraWhere));
-            QueryOutput& part = parts.back();
-            if (compound && core.top)
-                part.sql = QLatin1String("SELECT * FROM (") + part.sql + QLatin1String(" LIMIT ") +
-                           Limit(*core.top) + QLatin1Char(')');
-            if (i == 0) {
-                output.columns = part.columns;
-                output.known = part.known;
-            } else if (output.known && part.known && part.columns.size() != output.columns.size()) {
-                throw Error(205,
-                            QStringLiteral("All queries combined using a UNION, INTERSECT or "
-                                           "EXCEPT operator must have an equal number of "
-                                           "expressions in their target lists."),
-                            0);
-            } else if (part.columns.size() == output.columns.size()) {
-                for (size_t c = 0; c < part.columns.size(); ++c)
-                    output.columns[c].type = Higher(output.columns[c].type, part.columns[c].type);
-            }
-            // The members of a UNION are brought to one type: no date form survives that.
-            if (compound) {
-                for (OutputColumn& column : output.columns)
-                    column.dateForm = 0;
-            }
-        }
-        // PostgreSQL's UNION tells texts apart by their trailing blanks: such a union keeps all
-        // rows and groups them as SQL Server compares them.
-        const bool regrouped =
-            ForPostgreSql() && compound && output.known &&
-            std::find(query.unionAll.begin(), query.unionAll.end(), false) !=
-                query.unionAll.end() &&
-            std::any_of(output.columns.begin(), output.columns.end(),
-                        [](const OutputColumn& column) { return column.type.IsText(); });
-        for (size_t i = 0; i < parts.size(); ++i) {
-            if (i > 0)
-                output.sql += query.unionAll[i - 1] || regrouped ? QLatin1String(" UNION ALL ")
-                                                                 : QLatin1String(" UNION ");
-            output.sql += compound ? UnionMember(parts[i], output) : parts[i].sql;
-            if (regrouped && i > 0 && !query.unionAll[i - 1])
-                output.sql = DistinctRows(output.sql, output.columns);
-        }
-        if (!query.orderBy.empty()) {
-            // ORDER BY names the select list first; a single query's FROM after that.
-            Scope order;
-            if (!compound)
-                order = first;
-            order.selectList = &output.columns;
-            const GroupingOf grouping(state_, compound ? nullptr : &parts[0].groupedTextKeys);
-            QStringList keys;
-            InScope(order, [&] {
-                for (const OrderItem& item : query.orderBy) {
-                    if (compound || query.cores[0].distinct)
-                        RequireSelected(item, query, compound);
-                    if (item.expr->kind == ExprKind::Number && output.known &&
-                        (item.expr->text.toLongLong() < 1 ||
-                         item.expr->text.toLongLong() > static_cast<qint64>(output.columns.size())))
-                        throw Error(108,
-                                    QStringLiteral("The ORDER BY position number %1 is out of "
-                                                   "range of the number of items in the select "
-                                                   "list.")
-                                        .arg(item.expr->text),
-                                    item.expr->line);
-                    const Sql key = Sortable(EmitExpr(*item.expr), *item.expr);
-                    // SQL Server sorts NULL below every value; PostgreSQL above.
-                    keys << ExpressionEmitter::SortKey(key) +
-                                (item.descending ? QLatin1String(" DESC") : QLatin1String("")) +
-                                (!ForPostgreSql()  ? QLatin1String("")
-                                 : item.descending ? QLatin1String(" NULLS LAST")
-                                                   : QLatin1String(" NULLS FIRST"));
-                }
-                return 0;
-            });
-            output.sql += QLatin1String(" ORDER BY ") + keys.join(QLatin1String(", "));
-        }
-        if (!compound && query.cores[0].top)
-            output.sql += QLatin1String(" LIMIT ") + Limit(*query.cores[0].top);
-        return output;
-    }
-
-    // WHERE, GROUP BY and HAVING see the FROM clause, not the select list's aliases (which
-    // SQLite would let them use).
-    void RejectAliases(const SelectCore& core, const Scope& scope) const {
-        QStringList aliases;
-        for (const SelectItem& item : core.items) {
-            if (item.hasAlias)
-                aliases << item.alias;
-        }
-        if (aliases.isEmpty())
-            return;
-        const std::function<void(const Expr&)> visit = [&](const Expr& e) {
-            if (e.kind == ExprKind::Column && e.parts.size() == 1 &&
-                aliases.contains(e.parts[0], Qt::CaseInsensitive)) {
-                bool found = false;
-                for (const Scope* level = &scope; level != nullptr;
-                     level = level == &scope ? scope_ : level->outer) {
-                    for (const Source& source : level->sources) {
-                        found = found || !source.known;
-                        for (const OutputColumn& column : source.columns)
-                            found =
-                                found || column.name.compare(e.parts[0], Qt::CaseInsensitive) == 0;
-                    }
-                }
-                if (!found)
-                    throw Error(207, QStringLiteral("Invalid column name '%1'.").arg(e.parts[0]),
-                                e.line);
-            }
-            for (const ExprPtr& arg : e.args) {
-                if (arg)
-                    visit(*arg);
-            }
-        };
-        if (core.where)
-            visit(*core.where);
-        for (const ExprPtr& group : core.groupBy)
-            visit(*group);
-        if (core.having)
-            visit(*core.having);
-    }
-
-    QString Limit(const Expr& top) {
-        const Sql limit = EmitExpr(top);
-        return top.kind == ExprKind::Number ? limit.text
-                                            : QLatin1Char('(') + limit.text + QLatin1Char(')');
-    }
-
-    // The columns a * or t.* brings.
-    void Expand(const Scope& scope, const QStringList& qualifier, QueryOutput& output) {
-        for (const Source& source : scope.sources) {
-            if (!qualifier.isEmpty() &&
-                source.alias.compare(qualifier.last(), Qt::CaseInsensitive) != 0)
-                continue;
-            if (!source.known)
-                output.known = false;
-            for (OutputColumn column : source.columns) {
-                column.passThrough = true;
-                output.columns.push_back(std::move(column));
-            }
         }
     }
-
-    QueryOutput EmitCore(const SelectCore& core, Scope& scope, QStringList* columnNames,
-                         const std::vector<PushedCondition>& extraWhere) {
-        QStringList from;
-        for (size_t i = 0; i < core.from.size(); ++i) {
-            std::vector<PushedCondition> pushed;
-            if (core.from.size() == 1 && core.where)
-                pushed = PushedDown(*core.where, *core.from[0], expressions_);
-            from << EmitTableRef(*core.from[i], scope, pushed);
-        }
-        RejectAliases(core, scope);
-        CheckGrouping(core, [&scope](const Expr& column) {
-            if (column.parts.size() >= 2)
-                return column.parts.mid(column.parts.size() - 2).join(QLatin1Char('.'));
-            for (const Source& source : scope.sources) {
-                for (const OutputColumn& output : source.columns) {
-                    if (output.name.compare(column.parts.last(), Qt::CaseInsensitive) == 0)
-                        return source.alias + QLatin1Char('.') + output.name;
-                }
-            }
-            return column.parts.last();
-        });
-        return InScope(scope, [&] {
-            QueryOutput output;
-            const bool regrouped = GroupedTextKeys(core, output.groupedTextKeys);
-            std::optional<GroupingOf> grouping;
-            grouping.emplace(state_, &output.groupedTextKeys);
-            QString sql = QStringLiteral("SELECT ");
-            if (core.distinct && !regrouped)
-                sql += QLatin1String("DISTINCT ");
-            QStringList names;
-            bool named = columnNames != nullptr;
-            for (size_t i = 0; i < core.items.size(); ++i) {
-                const SelectItem& item = core.items[i];
-                if (i > 0)
-                    sql += QLatin1String(", ");
-                if (!item.expr) {
-                    named = false;
-                    sql += item.starQualifier.isEmpty()
-                               ? QStringLiteral("*")
-                               : Qualifier(item.starQualifier, 0) + QLatin1String(".*");
-                    Expand(scope, item.starQualifier, output);
-                    continue;
-                }
-                const Sql value = EmitExpr(*item.expr);
-                sql += ExpressionEmitter::WithCollation(value);
-                QString name;
-                if (item.hasAlias) {
-                    sql += QLatin1String(" AS ") + QuoteName(item.alias);
-                    names << item.alias;
-                    name = item.alias;
-                } else if (item.expr->kind == ExprKind::Column) {
-                    named = false;
-                    name = item.expr->parts.last();
-                    // A grouped column shown as one of its group's values keeps its name.
-                    if (!value.column)
-                        sql += QLatin1String(" AS ") + QuoteName(name);
-                } else if (columnNames != nullptr) {
-                    // SQL Server leaves such a column unnamed; PostgreSQL wants a name.
-                    sql += ForPostgreSql() ? QLatin1String(" AS \"?column?\"")
-                                           : QLatin1String(" AS \"\"");
-                    names << QString();
-                }
-                output.columns.push_back(
-                    {name, value.type, value.dateForm,
-                     item.expr->kind == ExprKind::Column &&
-                         name.compare(item.expr->parts.last(), Qt::CaseInsensitive) == 0});
-            }
-            if (named)
-                *columnNames = names;
-            if (!from.isEmpty())
-                sql += QLatin1String(" FROM ") + from.join(QLatin1String(", "));
-            grouping.reset();
-            QStringList conditions;
-            for (const PushedCondition& condition : extraWhere)
-                conditions << condition();
-            if (core.where)
-                conditions.prepend(EmitExpr(*core.where).text);
-            if (!conditions.isEmpty())
-                sql += QLatin1String(" WHERE ") + conditions.join(QLatin1String(" AND "));
-            QStringList groups;
-            for (const ExprPtr& group : core.groupBy)
-                groups << GroupKey(*group);
-            if (regrouped) {
-                for (const SelectItem& item : core.items) {
-                    if (!EmitIsConstant(*item.expr))
-                        groups << GroupKey(*item.expr);
-                }
-            }
-            if (!groups.isEmpty())
-                sql += QLatin1String(" GROUP BY ") + groups.join(QLatin1String(", "));
-            if (core.having) {
-                const GroupingOf having(state_, &output.groupedTextKeys);
-                sql += QLatin1String(" HAVING ") + EmitExpr(*core.having).text;
-            }
-            output.sql = sql;
-            return output;
-        });
-    }
-
-    // PostgreSQL's collation counts trailing blanks where SQL Server's does not: a text the query
-    // groups by (GROUP BY, or the columns of a SELECT DISTINCT) is grouped without them, and
-    // shown as the least of its group's values. Gives those texts; true when a DISTINCT becomes
-    // a GROUP BY of its columns.
-    bool GroupedTextKeys(const SelectCore& core, std::vector<const Expr*>& keys) {
-        if (!ForPostgreSql())
-            return false;
-        const EmitState before = state_;
-        const GroupingOf none(state_, nullptr);
-        for (const ExprPtr& group : core.groupBy) {
-            if (EmitExpr(*group).type.IsText())
-                keys.push_back(group.get());
-        }
-        bool regrouped = false;
-        if (core.distinct && !IsGrouped(core) &&
-            std::all_of(core.items.begin(), core.items.end(),
-                        [](const SelectItem& item) { return item.expr != nullptr; })) {
-            for (const SelectItem& item : core.items) {
-                const Sql value = EmitExpr(*item.expr);
-                if (value.type.IsText() && !value.constant)
-                    keys.push_back(item.expr.get());
-            }
-            regrouped = !keys.empty();
-        }
-        state_ = before;
-        return regrouped;
-    }
-
-    bool EmitIsConstant(const Expr& e) {
-        const EmitState before = state_;
-        const bool constant = EmitExpr(e).constant;
-        state_ = before;
-        return constant;
-    }
-
-    QString GroupKey(const Expr& e) {
-        Sql key = Sortable(EmitExpr(e), e);
-        if (ForPostgreSql() && key.type.IsText())
-            DropTrailingBlanks(key);
-        return ExpressionEmitter::WithCollation(key);
-    }
-
-    // Sets the texts the expressions emitted in its lifetime are grouped by.
-    class GroupingOf {
-    public:
-        GroupingOf(EmitState& state, const std::vector<const Expr*>* keys)
-            : state_(state), keys_(state.groupedTextKeys), depth_(state.aggregateDepth) {
-            state_.groupedTextKeys = keys;
-            state_.aggregateDepth = 0;
-        }
-        ~GroupingOf() {
-            state_.groupedTextKeys = keys_;
-            state_.aggregateDepth = depth_;
-        }
-        GroupingOf(const GroupingOf&) = delete;
-        GroupingOf& operator=(const GroupingOf&) = delete;
-
-    private:
-        EmitState& state_;
-        const std::vector<const Expr*>* keys_;
-        int depth_;
+    auto store = [&](const Sql& value, size_t index) {
+        const ColumnDefinition* target = index < targets.size() ? targets[index] : nullptr;
+        return target != nullptr ? Store(value, target->type) : value;
     };
-
-    // Emits a FROM item and adds the sources it brings to the scope. ON conditions see the
-    // sources joined so far.
-    QString EmitTableRef(const TableRef& ref, Scope& scope,
-                         const std::vector<PushedCondition>& pushed = {}) {
-        switch (ref.kind) {
-        case TableRef::Kind::Table: {
-            QString sql = TableName(ref.table);
-            if (!ref.alias.isEmpty())
-                sql += QLatin1String(" AS ") + QuoteName(ref.alias);
-            Source source;
-            source.alias = ref.alias.isEmpty() ? ref.table.name : ref.alias;
-            if (const TableDefinition* table = Lookup(ref.table)) {
-                source.known = true;
-                for (const ColumnDefinition& column : table->columns)
-                    source.columns.push_back({column.name, column.type});
-            }
-            scope.sources.push_back(std::move(source));
-            return sql;
+    QStringList quoted;
+    for (const QString& name : names)
+        quoted << QuoteName(name);
+    if (!quoted.isEmpty())
+        sql += QLatin1String(" (") + quoted.join(QLatin1String(", ")) + QLatin1Char(')');
+    if (insert.query) {
+        const QueryOutput rows = emitter.EmitQuery(*insert.query);
+        // Each value converts as its column stores it: the rows are read by position.
+        QStringList columns;
+        QStringList values;
+        bool converted = false;
+        for (size_t i = 0; i < rows.columns.size() && rows.known; ++i) {
+            const QString name = QStringLiteral("c%1").arg(i + 1);
+            const Sql value = store({name, rows.columns[i].type, true, false}, i);
+            converted = converted || value.text != name;
+            columns << name;
+            values << value.text;
         }
-        case TableRef::Kind::Derived: {
-            RequireTopForOrder(*ref.query);
-            const QueryOutput output = EmitQuery(*ref.query, nullptr, pushed);
-            scope.sources.push_back({ref.alias, output.columns, output.known});
-            return QLatin1Char('(') + output.sql + QLatin1String(") AS ") + QuoteName(ref.alias);
-        }
-        case TableRef::Kind::Join:
-            break;
-        }
-        static const char* const joins[] = {" JOIN ", " LEFT JOIN ", " RIGHT JOIN ", " FULL JOIN ",
-                                            " CROSS JOIN "};
-        QString sql = EmitTableRef(*ref.left, scope);
-        QString right = EmitTableRef(*ref.right, scope);
-        if (ref.right->kind == TableRef::Kind::Join)
-            right = QLatin1Char('(') + right + QLatin1Char(')');
-        sql += QLatin1String(joins[static_cast<int>(ref.join)]) + right;
-        if (ref.on) {
-            Scope on;
-            on.sources = scope.sources;
-            sql += QLatin1String(" ON ") + InScope(on, [&] { return EmitExpr(*ref.on).text; });
-        }
-        return sql;
+        if (!converted)
+            return sql + QLatin1Char(' ') + rows.sql;
+        return QLatin1String("WITH kelvo_rows(") + columns.join(QLatin1String(", ")) +
+               QLatin1String(") AS (") + rows.sql + QLatin1String(") ") + sql +
+               QLatin1String(" SELECT ") + values.join(QLatin1String(", ")) +
+               QLatin1String(" FROM kelvo_rows");
     }
-
-    // ---- data changes ----
-
-    // The scope of an UPDATE or DELETE: its table.
-    Scope TableScope(const ObjectName& table) {
-        Scope scope;
-        Source source;
-        source.alias = table.name;
-        if (const TableDefinition* definition = Lookup(table)) {
-            source.known = true;
-            for (const ColumnDefinition& column : definition->columns)
-                source.columns.push_back({column.name, column.type});
-        }
-        scope.sources.push_back(std::move(source));
-        return scope;
-    }
-
-    QString EmitInsert(const InsertStmt& insert) {
-        QString sql = QLatin1String("INSERT INTO ") + TableName(insert.table);
-        if (insert.defaultValues)
-            return sql + QLatin1String(" DEFAULT VALUES");
-        // The columns the values go to: those named, or every column but the identity.
-        std::vector<const ColumnDefinition*> targets;
-        const TableDefinition* table = Lookup(insert.table);
-        QStringList names = insert.columns;
-        if (table != nullptr) {
-            for (const QString& name : insert.columns) {
-                targets.push_back(table->Column(name));
-                if (targets.back() == nullptr)
-                    throw Error(207, QStringLiteral("Invalid column name '%1'.").arg(name),
-                                insert.table.line);
-            }
-            if (insert.columns.isEmpty()) {
-                for (const ColumnDefinition& column : table->columns) {
-                    if (!column.identity) {
-                        targets.push_back(&column);
-                        names << column.name;
-                    }
-                }
-            }
-        }
-        auto store = [&](const Sql& value, size_t index) {
-            const ColumnDefinition* target = index < targets.size() ? targets[index] : nullptr;
-            return target != nullptr ? Store(value, target->type) : value;
-        };
-        QStringList quoted;
-        for (const QString& name : names)
-            quoted << QuoteName(name);
-        if (!quoted.isEmpty())
-            sql += QLatin1String(" (") + quoted.join(QLatin1String(", ")) + QLatin1Char(')');
-        if (insert.query) {
-            const QueryOutput rows = EmitQuery(*insert.query);
-            // Each value converts as its column stores it: the rows are read by position.
-            QStringList columns;
+    sql += QLatin1String(" VALUES ");
+    Scope none;
+    emitter.InScope(none, [&] {
+        for (size_t r = 0; r < insert.rows.size(); ++r) {
+            if (r > 0)
+                sql += QLatin1String(", ");
             QStringList values;
-            bool converted = false;
-            for (size_t i = 0; i < rows.columns.size() && rows.known; ++i) {
-                const QString name = QStringLiteral("c%1").arg(i + 1);
-                const Sql value = store({name, rows.columns[i].type, true, false}, i);
-                converted = converted || value.text != name;
-                columns << name;
-                values << value.text;
-            }
-            if (!converted)
-                return sql + QLatin1Char(' ') + rows.sql;
-            return QLatin1String("WITH kelvo_rows(") + columns.join(QLatin1String(", ")) +
-                   QLatin1String(") AS (") + rows.sql + QLatin1String(") ") + sql +
-                   QLatin1String(" SELECT ") + values.join(QLatin1String(", ")) +
-                   QLatin1String(" FROM kelvo_rows");
+            for (size_t i = 0; i < insert.rows[r].size(); ++i)
+                values << store(emitter.EmitExpr(*insert.rows[r][i]), i).text;
+            sql += QLatin1Char('(') + values.join(QLatin1String(", ")) + QLatin1Char(')');
         }
-        sql += QLatin1String(" VALUES ");
-        Scope none;
-        InScope(none, [&] {
-            for (size_t r = 0; r < insert.rows.size(); ++r) {
-                if (r > 0)
-                    sql += QLatin1String(", ");
-                QStringList values;
-                for (size_t i = 0; i < insert.rows[r].size(); ++i)
-                    values << store(EmitExpr(*insert.rows[r][i]), i).text;
-                sql += QLatin1Char('(') + values.join(QLatin1String(", ")) + QLatin1Char(')');
-            }
-            return 0;
-        });
+        return 0;
+    });
+    return sql;
+}
+
+QString EmitUpdate(QueryEmitter& emitter, const UpdateStmt& update) {
+    Scope scope = TableScope(emitter, update.table);
+    const TableDefinition* table = emitter.Lookup(update.table);
+    return emitter.InScope(scope, [&] {
+        QStringList assignments;
+        for (const Assignment& assignment : update.assignments) {
+            Sql value = emitter.EmitExpr(*assignment.value);
+            const ColumnDefinition* column =
+                table != nullptr ? table->Column(assignment.column) : nullptr;
+            if (column != nullptr)
+                value = Store(value, column->type);
+            assignments << QuoteName(assignment.column) + QLatin1String(" = ") + value.text;
+        }
+        QString sql = QLatin1String("UPDATE ") + TableName(update.table) + QLatin1String(" SET ") +
+                      assignments.join(QLatin1String(", "));
+        if (update.where)
+            sql += QLatin1String(" WHERE ") + emitter.EmitExpr(*update.where).text;
         return sql;
-    }
+    });
+}
 
-    QString EmitUpdate(const UpdateStmt& update) {
-        Scope scope = TableScope(update.table);
-        const TableDefinition* table = Lookup(update.table);
-        return InScope(scope, [&] {
-            QStringList assignments;
-            for (const Assignment& assignment : update.assignments) {
-                Sql value = EmitExpr(*assignment.value);
-                const ColumnDefinition* column =
-                    table != nullptr ? table->Column(assignment.column) : nullptr;
-                if (column != nullptr)
-                    value = Store(value, column->type);
-                assignments << QuoteName(assignment.column) + QLatin1String(" = ") + value.text;
+QString EmitDelete(QueryEmitter& emitter, const DeleteStmt& del) {
+    Scope scope = TableScope(emitter, del.table);
+    return emitter.InScope(scope, [&] {
+        QString sql = QLatin1String("DELETE FROM ") + TableName(del.table);
+        if (del.where)
+            sql += QLatin1String(" WHERE ") + emitter.EmitExpr(*del.where).text;
+        return sql;
+    });
+}
+
+TranslatedStatement Emit(QueryEmitter& emitter, const Statement& s) {
+    TranslatedStatement out = s.info;
+    out.kind = s.kind;
+    out.line = s.line;
+    switch (s.kind) {
+    case StatementKind::Select: {
+        const QueryOutput output = emitter.EmitQuery(*s.query, &out.columnNames);
+        out.sqlite = output.sql;
+        if (output.known) {
+            for (const OutputColumn& column : output.columns)
+                out.columnTypes << KindOf(column.type);
+            // PostgreSQL reports names in lower case: the reader gets them as declared.
+            if (ForPostgreSql() && out.columnNames.isEmpty()) {
+                for (const OutputColumn& column : output.columns)
+                    out.columnNames << column.name;
             }
-            QString sql = QLatin1String("UPDATE ") + TableName(update.table) +
-                          QLatin1String(" SET ") + assignments.join(QLatin1String(", "));
-            if (update.where)
-                sql += QLatin1String(" WHERE ") + EmitExpr(*update.where).text;
-            return sql;
-        });
+        }
+        break;
     }
-
-    QString EmitDelete(const DeleteStmt& del) {
-        Scope scope = TableScope(del.table);
-        return InScope(scope, [&] {
-            QString sql = QLatin1String("DELETE FROM ") + TableName(del.table);
-            if (del.where)
-                sql += QLatin1String(" WHERE ") + EmitExpr(*del.where).text;
-            return sql;
-        });
+    case StatementKind::Insert:
+        out.sqlite = EmitInsert(emitter, *s.insert);
+        out.objectName = s.insert->table.name;
+        if (const TableDefinition* table = emitter.Lookup(s.insert->table)) {
+            for (const ColumnDefinition& column : table->columns) {
+                if (column.identity)
+                    out.namesIdentity =
+                        s.insert->columns.contains(column.name, Qt::CaseInsensitive);
+            }
+        }
+        break;
+    case StatementKind::Update:
+        out.sqlite = EmitUpdate(emitter, *s.update);
+        out.objectName = s.update->table.name;
+        break;
+    case StatementKind::Delete:
+        out.sqlite = EmitDelete(emitter, *s.del);
+        out.objectName = s.del->table.name;
+        break;
+    case StatementKind::CreateTable:
+        if (ForPostgreSql())
+            EmitPgCreateTable(*s.createTable, out);
+        else
+            EmitCreateTable(*s.createTable, out);
+        break;
+    case StatementKind::CreateIndex:
+        if (ForPostgreSql())
+            EmitPgCreateIndex(*s.createIndex, emitter.Lookup(s.createIndex->table), out);
+        else
+            EmitCreateIndex(*s.createIndex, emitter.Lookup(s.createIndex->table), out);
+        break;
+    case StatementKind::DropTable:
+        out.sqlite = QLatin1String("DROP TABLE ") + TableName(s.dropTable);
+        out.objectName = s.dropTable.name;
+        break;
+    default:
+        break;
     }
-
-    const Catalog* catalog_;
-    std::vector<QueryPtr> rewritten_;
-    EmitState state_;
-    ExpressionEmitter expressions_;
-    Scope* scope_ = nullptr;
-};
+    const EmitState& state = emitter.State();
+    if (state.positional > 0 && !state.named.isEmpty())
+        throw Error(50000,
+                    QStringLiteral("A statement uses both named (:name) and positional (?) "
+                                   "parameters."),
+                    s.line);
+    for (int i = 0; i < state.positional; ++i)
+        out.parameterNames << QStringLiteral("?");
+    if (!state.named.isEmpty())
+        out.parameterNames = NamedParametersInOrder(out.sqlite);
+    out.userFunctions = state.userFunctions;
+    out.readsRowCount = state.readsRowCount;
+    return out;
+}
 
 } // namespace
 
 TranslatedStatement EmitStatement(const Statement& statement, const Catalog* catalog,
                                   SqlDialect dialect) {
     const DialectScope scope(dialect);
-    return StatementEmitter(catalog).Emit(statement);
+    QueryEmitter emitter(catalog);
+    return Emit(emitter, statement);
 }
 
 } // namespace kelvo::engine::tsql

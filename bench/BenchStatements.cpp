@@ -42,6 +42,27 @@ QString CustomerListTwinColumns() {
         "u.cUserName AS cBusOppCreatePsnName, ");
 }
 
+QString CustomerListTwinMergedColumns() {
+    return QStringLiteral(
+        "CASE WHEN b.cBusOppCode IS NOT NULL THEN b.mForcastMoney ELSE c.mForcastMoney END "
+        "AS mForcastMoney, "
+        "CASE WHEN b.cBusOppCode IS NOT NULL THEN b.cForcastMonth ELSE c.cForcastMonth END "
+        "AS cForcastMonth, "
+        "CASE WHEN b.cBusOppCode IS NOT NULL AND b.cBusOppState <> '' THEN b.cBusOppState "
+        "ELSE c.cCusState END AS cCusState, "
+        "CASE WHEN b.cBusOppCode IS NOT NULL AND b.cBusOppType <> '' THEN b.cBusOppType "
+        "ELSE c.cCusGrade END AS cCusGrade, ");
+}
+
+QString CustomerListTwinFrom() {
+    return QStringLiteral(
+        "FROM Bs_Customer c "
+        "LEFT JOIN CRM_BusinessOpportunity b ON c.cCusCode = b.cCusCode "
+        "LEFT JOIN Bs_User u ON b.cCreatePsnCode = u.cUserCode "
+        "LEFT JOIN (SELECT cCusCode, max(dCreateDate) AS maxdate FROM CRM_CustomerMemo "
+        "GROUP BY cCusCode) m ON m.cCusCode = c.cCusCode ");
+}
+
 QString MemoListStatement(const QString& defined1) {
     return list_statements::AssembleStatement(
         list_statements::MemoSelect(), WhereParts(3, defined1), list_statements::MemoOrder());

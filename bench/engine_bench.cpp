@@ -52,25 +52,15 @@ namespace {
 const QString kCustomerListTwin =
     bench_statements::CustomerListTwinColumns() +
     QStringLiteral(
-        "ifnull(c.cCusMemo, '') || char(13) || ifnull(b.cBusOppMemo, '') AS cCusMemo, "
-        "CASE WHEN b.cBusOppCode IS NOT NULL THEN b.mForcastMoney ELSE c.mForcastMoney END "
-        "AS mForcastMoney, "
-        "CASE WHEN b.cBusOppCode IS NOT NULL THEN b.cForcastMonth ELSE c.cForcastMonth END "
-        "AS cForcastMonth, "
-        "CASE WHEN b.cBusOppCode IS NOT NULL AND b.cBusOppState <> '' THEN b.cBusOppState "
-        "ELSE c.cCusState END AS cCusState, "
-        "CASE WHEN b.cBusOppCode IS NOT NULL AND b.cBusOppType <> '' THEN b.cBusOppType "
-        "ELSE c.cCusGrade END AS cCusGrade, "
+        "ifnull(c.cCusMemo, '') || char(13) || ifnull(b.cBusOppMemo, '') AS cCusMemo, ") +
+    bench_statements::CustomerListTwinMergedColumns() +
+    QStringLiteral(
         "substr(ifnull(m.maxdate, '2005-01-01'), 1, 10) AS maxdate, "
         "CAST(julianday(?1) - julianday(substr(ifnull(m.maxdate, '2005-01-01'), 1, 10)) AS "
         "INTEGER) "
-        "AS daydiff "
-        "FROM Bs_Customer c "
-        "LEFT JOIN CRM_BusinessOpportunity b ON c.cCusCode = b.cCusCode "
-        "LEFT JOIN Bs_User u ON b.cCreatePsnCode = u.cUserCode "
-        "LEFT JOIN (SELECT cCusCode, max(dCreateDate) AS maxdate FROM CRM_CustomerMemo "
-        "GROUP BY cCusCode) m ON m.cCusCode = c.cCusCode "
-        "ORDER BY cCusGrade, maxdate DESC, cForcastMonth DESC, cCusState");
+        "AS daydiff ") +
+    bench_statements::CustomerListTwinFrom() +
+    QStringLiteral("ORDER BY cCusGrade, maxdate DESC, cForcastMonth DESC, cCusState");
 
 const char* const kMemoTwinColumns =
     "SELECT a.AutoId, b.cCusFullName, a.cCusCode, substr(a.dCreateDate, 1, 10) AS dcreatedate, "

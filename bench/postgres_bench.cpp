@@ -45,25 +45,15 @@ namespace {
 const QString kCustomerListTwin =
     bench_statements::CustomerListTwinColumns() +
     QStringLiteral(
-        "coalesce(c.cCusMemo, '') || chr(13) || coalesce(b.cBusOppMemo, '') AS cCusMemo, "
-        "CASE WHEN b.cBusOppCode IS NOT NULL THEN b.mForcastMoney ELSE c.mForcastMoney END "
-        "AS mForcastMoney, "
-        "CASE WHEN b.cBusOppCode IS NOT NULL THEN b.cForcastMonth ELSE c.cForcastMonth END "
-        "AS cForcastMonth, "
-        "CASE WHEN b.cBusOppCode IS NOT NULL AND b.cBusOppState <> '' THEN b.cBusOppState "
-        "ELSE c.cCusState END AS cCusState, "
-        "CASE WHEN b.cBusOppCode IS NOT NULL AND b.cBusOppType <> '' THEN b.cBusOppType "
-        "ELSE c.cCusGrade END AS cCusGrade, "
+        "coalesce(c.cCusMemo, '') || chr(13) || coalesce(b.cBusOppMemo, '') AS cCusMemo, ") +
+    bench_statements::CustomerListTwinMergedColumns() +
+    QStringLiteral(
         "substr(coalesce(m.maxdate, '2005-01-01'), 1, 10) AS maxdate, "
         "CAST($1 AS date) - CAST(substr(coalesce(m.maxdate, '2005-01-01'), 1, 10) AS date) "
-        "AS daydiff "
-        "FROM Bs_Customer c "
-        "LEFT JOIN CRM_BusinessOpportunity b ON c.cCusCode = b.cCusCode "
-        "LEFT JOIN Bs_User u ON b.cCreatePsnCode = u.cUserCode "
-        "LEFT JOIN (SELECT cCusCode, max(dCreateDate) AS maxdate FROM CRM_CustomerMemo "
-        "GROUP BY cCusCode) m ON m.cCusCode = c.cCusCode "
-        "ORDER BY cCusGrade NULLS FIRST, maxdate DESC, cForcastMonth DESC NULLS LAST, "
-        "cCusState NULLS FIRST");
+        "AS daydiff ") +
+    bench_statements::CustomerListTwinFrom() +
+    QStringLiteral("ORDER BY cCusGrade NULLS FIRST, maxdate DESC, cForcastMonth DESC NULLS LAST, "
+                   "cCusState NULLS FIRST");
 
 const char* const kMemoTwinColumns =
     "SELECT a.AutoId, b.cCusFullName, a.cCusCode, substr(a.dCreateDate, 1, 10) AS dcreatedate, "

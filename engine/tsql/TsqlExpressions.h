@@ -93,7 +93,6 @@ public:
     EmitState& State() { return state_; }
 
 private:
-    Sql EmitString(const Expr& e);
     static Sql EmitNumber(const Expr& e);
     Sql EmitLike(const Expr& e);
     Sql EmitCast(const Expr& e);

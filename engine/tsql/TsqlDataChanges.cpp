@@ -10,14 +10,7 @@ namespace {
 // The scope of an UPDATE or DELETE: its table.
 Scope TableScope(QueryEmitter& emitter, const ObjectName& table) {
     Scope scope;
-    Source source;
-    source.alias = table.name;
-    if (const TableDefinition* definition = emitter.Lookup(table)) {
-        source.known = true;
-        for (const ColumnDefinition& column : definition->columns)
-            source.columns.push_back({column.name, column.type});
-    }
-    scope.sources.push_back(std::move(source));
+    scope.sources.push_back(emitter.TableSource(table));
     return scope;
 }
 

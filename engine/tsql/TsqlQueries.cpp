@@ -51,6 +51,17 @@ void Expand(const Scope& scope, const QStringList& qualifier, QueryOutput& outpu
 
 } // namespace
 
+Source QueryEmitter::TableSource(const ObjectName& table, const QString& alias) const {
+    Source source;
+    source.alias = alias.isEmpty() ? table.name : alias;
+    if (const TableDefinition* definition = Lookup(table)) {
+        source.known = true;
+        for (const ColumnDefinition& column : definition->columns)
+            source.columns.push_back({column.name, column.type});
+    }
+    return source;
+}
+
 const TableDefinition* QueryEmitter::Lookup(const ObjectName& table) const {
     return catalog_ != nullptr ? catalog_->Table(table.database, table.name) : nullptr;
 }
@@ -405,14 +416,7 @@ QString QueryEmitter::EmitTableRef(const TableRef& ref, Scope& scope,
         QString sql = TableName(ref.table);
         if (!ref.alias.isEmpty())
             sql += QLatin1String(" AS ") + QuoteName(ref.alias);
-        Source source;
-        source.alias = ref.alias.isEmpty() ? ref.table.name : ref.alias;
-        if (const TableDefinition* table = Lookup(ref.table)) {
-            source.known = true;
-            for (const ColumnDefinition& column : table->columns)
-                source.columns.push_back({column.name, column.type});
-        }
-        scope.sources.push_back(std::move(source));
+        scope.sources.push_back(TableSource(ref.table, ref.alias));
         return sql;
     }
     case TableRef::Kind::Derived: {

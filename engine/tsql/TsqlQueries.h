@@ -44,6 +44,9 @@ public:
 
     // The catalog's definition of a table; null when it is not known.
     const TableDefinition* Lookup(const ObjectName& table) const;
+    // A table as a source of names: its columns when the catalog knows it, under the alias or
+    // its own name.
+    Source TableSource(const ObjectName& table, const QString& alias = {}) const;
     Sql EmitExpr(const Expr& e) { return expressions_.Emit(e); }
 
     // Runs work with a scope pushed.

@@ -1,6 +1,6 @@
 #include "engine/tsql/TsqlParser.h"
 
-#include "engine/tsql/TsqlLexer.h"
+#include "engine/tsql/TsqlParserCore.h"
 
 #include <QSet>
 
@@ -19,48 +19,9 @@ bool IsReservedFunction(const QString& upper) {
            upper == QLatin1String("COALESCE") || upper == QLatin1String("NULLIF");
 }
 
-struct KnownType {
-    const char* name;
-    const char* canonical;
-    enum { Plain, Length, Precision, Float } params;
-};
-
-const KnownType* FindType(const QString& lower) {
-    static constexpr KnownType types[] = {
-        {"bigint", "bigint", KnownType::Plain},
-        {"int", "int", KnownType::Plain},
-        {"integer", "int", KnownType::Plain},
-        {"smallint", "smallint", KnownType::Plain},
-        {"tinyint", "tinyint", KnownType::Plain},
-        {"bit", "bit", KnownType::Plain},
-        {"decimal", "decimal", KnownType::Precision},
-        {"dec", "decimal", KnownType::Precision},
-        {"numeric", "numeric", KnownType::Precision},
-        {"money", "money", KnownType::Plain},
-        {"smallmoney", "smallmoney", KnownType::Plain},
-        {"float", "float", KnownType::Float},
-        {"real", "real", KnownType::Plain},
-        {"datetime", "datetime", KnownType::Plain},
-        {"smalldatetime", "smalldatetime", KnownType::Plain},
-        {"char", "char", KnownType::Length},
-        {"character", "char", KnownType::Length},
-        {"nchar", "nchar", KnownType::Length},
-        {"varchar", "varchar", KnownType::Length},
-        {"nvarchar", "nvarchar", KnownType::Length},
-        {"text", "text", KnownType::Plain},
-        {"ntext", "ntext", KnownType::Plain},
-        {"sysname", "sysname", KnownType::Plain},
-    };
-    for (const KnownType& type : types) {
-        if (lower == QLatin1String(type.name))
-            return &type;
-    }
-    return nullptr;
-}
-
-class Parser {
+class Parser : public ParserCore {
 public:
-    explicit Parser(std::vector<Token> tokens) : t_(std::move(tokens)) {}
+    explicit Parser(TokenStream& stream) : ParserCore(stream) {}
 
     std::vector<Statement> Batch() {
         std::vector<Statement> statements;
@@ -74,90 +35,6 @@ public:
     }
 
 private:
-    // ---- token access ----
-
-    const Token& Peek(size_t ahead = 0) const { return t_[std::min(p_ + ahead, t_.size() - 1)]; }
-    const Token& Advance() {
-        const Token& token = t_[p_];
-        if (p_ + 1 < t_.size())
-            ++p_;
-        return token;
-    }
-    bool IsWord(const char* upper, size_t ahead = 0) const {
-        const Token& token = Peek(ahead);
-        return token.kind == TokenKind::Word && token.upper == QLatin1String(upper);
-    }
-    bool IsSymbol(const char* symbol, size_t ahead = 0) const {
-        const Token& token = Peek(ahead);
-        return token.kind == TokenKind::Symbol && token.text == QLatin1String(symbol);
-    }
-    bool AcceptWord(const char* upper) {
-        if (!IsWord(upper))
-            return false;
-        Advance();
-        return true;
-    }
-    bool AcceptSymbol(const char* symbol) {
-        if (!IsSymbol(symbol))
-            return false;
-        Advance();
-        return true;
-    }
-    void ExpectWord(const char* upper) {
-        if (!AcceptWord(upper))
-            Fail();
-    }
-    void ExpectSymbol(const char* symbol) {
-        if (!AcceptSymbol(symbol))
-            Fail();
-    }
-    bool IsNameToken(size_t ahead = 0) const {
-        const Token& token = Peek(ahead);
-        return token.kind == TokenKind::QuotedName ||
-               (token.kind == TokenKind::Word && !IsReservedWord(token.upper));
-    }
-
-    [[noreturn]] void Fail() const { Fail(p_); }
-    [[noreturn]] void Fail(size_t index) const {
-        // At the end of the batch SQL Server names the last token it read.
-        if (t_[index].kind == TokenKind::End && index > 0)
-            --index;
-        const Token& token = t_[index];
-        throw TsqlError(102, QStringLiteral("Incorrect syntax near '%1'.").arg(token.text),
-                        token.line);
-    }
-
-    QString ParseName() {
-        if (!IsNameToken())
-            Fail();
-        return Advance().text;
-    }
-
-    // [database.][owner.]name with empty parts allowed (master..sysdatabases).
-    ObjectName ParseObjectName() {
-        ObjectName object;
-        object.line = Peek().line;
-        QStringList parts{ParseName()};
-        while (IsSymbol(".")) {
-            Advance();
-            if (IsSymbol(".")) {
-                parts << QString();
-                continue;
-            }
-            parts << ParseName();
-        }
-        if (parts.size() > 3)
-            Fail(p_ - 1);
-        object.name = parts.takeLast();
-        if (!parts.isEmpty())
-            object.owner = parts.takeLast();
-        if (!parts.isEmpty())
-            object.database = parts.takeLast();
-        if (object.name.isEmpty())
-            Fail(p_ - 1);
-        return object;
-    }
-
     // ---- statements ----
 
     void ParseStatement(std::vector<Statement>& out) {
@@ -326,64 +203,6 @@ private:
         } else {
             ParseCreateIndex(s);
         }
-    }
-
-    TypeName ParseType(bool declaration) {
-        TypeName type;
-        type.line = Peek().line;
-        const Token& token = Peek();
-        if (token.kind != TokenKind::Word && token.kind != TokenKind::QuotedName)
-            Fail();
-        const KnownType* known = FindType(token.text.toLower());
-        if (known == nullptr) {
-            if (declaration)
-                throw TsqlError(2715,
-                                QStringLiteral("Column, parameter, or variable #1: Cannot find "
-                                               "data type %1.")
-                                    .arg(token.text),
-                                token.line);
-            throw TsqlError(243,
-                            QStringLiteral("Type %1 is not a defined system type.").arg(token.text),
-                            token.line);
-        }
-        Advance();
-        type.name = QString::fromLatin1(known->canonical);
-        if (type.name == QLatin1String("sysname")) {
-            type.name = QStringLiteral("nvarchar");
-            type.length = 128;
-            return type;
-        }
-        if (!IsSymbol("("))
-            return type;
-        if (known->params == KnownType::Plain)
-            Fail();
-        Advance();
-        if (known->params == KnownType::Length && IsWord("MAX") &&
-            (type.name == QLatin1String("varchar") || type.name == QLatin1String("nvarchar"))) {
-            Advance();
-            type.length = kMaxLength;
-        } else {
-            const int first = ParsePositiveInteger();
-            if (known->params == KnownType::Length) {
-                type.length = first;
-            } else {
-                type.precision = first;
-                if (known->params == KnownType::Precision && AcceptSymbol(","))
-                    type.scale = ParsePositiveInteger();
-            }
-        }
-        ExpectSymbol(")");
-        return type;
-    }
-
-    int ParsePositiveInteger() {
-        const Token& token = Peek();
-        bool ok = false;
-        const int value = token.text.toInt(&ok);
-        if (token.kind != TokenKind::Number || !ok || value < 0)
-            Fail();
-        Advance();
-        return value;
     }
 
     qint64 ParseSignedInteger() {
@@ -603,7 +422,7 @@ private:
             return negative ? -integer : integer;
         const double value = number.text.toDouble(&ok);
         if (!ok)
-            Fail(p_ - 1);
+            FailAtPrevious();
         return negative ? -value : value;
     }
 
@@ -758,7 +577,7 @@ private:
                 QStringLiteral("NUMERIC_ROUNDABORT"),
             };
             if (!any.contains(option) && !onOnly.contains(option) && !offOnly.contains(option))
-                Fail(p_ - 1);
+                FailAtPrevious();
             if ((onOnly.contains(option) && !IsWord("ON")) ||
                 (offOnly.contains(option) && !IsWord("OFF")))
                 Fail();
@@ -978,7 +797,7 @@ private:
     // Where SQL Server expects a condition, a plain value is an error, not a truth value.
     ExprPtr Condition(ExprPtr e) {
         if (!IsBoolean(*e)) {
-            const Token& near = t_[p_ > 0 ? p_ - 1 : 0];
+            const Token& near = Previous();
             throw TsqlError(4145,
                             QStringLiteral("An expression of non-boolean type specified in a "
                                            "context where a condition is expected, near '%1'.")
@@ -1293,7 +1112,7 @@ private:
             return e;
         }
         if (parts.size() > 4)
-            Fail(p_ - 1);
+            FailAtPrevious();
         ExprPtr e = Make(ExprKind::Column, line);
         e->parts = parts;
         return e;
@@ -1344,15 +1163,13 @@ private:
         ExpectWord("END");
         return e;
     }
-
-    std::vector<Token> t_;
-    size_t p_ = 0;
 };
 
 } // namespace
 
 std::vector<Statement> ParseBatch(const QString& batch) {
-    return Parser(Tokenize(batch)).Batch();
+    TokenStream stream{Tokenize(batch)};
+    return Parser(stream).Batch();
 }
 
 } // namespace kelvo::engine::tsql

@@ -40,6 +40,33 @@ bool IsBoolean(const Expr& e) {
     }
 }
 
+// The word of a condition SQL Server names when it finds one where a value belongs.
+QString KeywordOf(const Expr& condition) {
+    switch (condition.kind) {
+    case ExprKind::Compare:
+        return condition.text;
+    case ExprKind::And:
+        return QStringLiteral("AND");
+    case ExprKind::Or:
+        return QStringLiteral("OR");
+    case ExprKind::Not:
+        return QStringLiteral("NOT");
+    case ExprKind::IsNull:
+        return QStringLiteral("IS");
+    case ExprKind::Like:
+        return QStringLiteral("LIKE");
+    case ExprKind::Between:
+        return QStringLiteral("BETWEEN");
+    case ExprKind::InList:
+    case ExprKind::InQuery:
+        return QStringLiteral("IN");
+    case ExprKind::Exists:
+        return QStringLiteral("EXISTS");
+    default:
+        return {};
+    }
+}
+
 } // namespace
 
 ExpressionParser::ExpressionParser(TokenStream& stream) : ParserCore(stream) {}
@@ -59,14 +86,9 @@ ExprPtr ExpressionParser::Condition(ExprPtr e) {
 
 // And a condition is no value.
 ExprPtr ExpressionParser::Value(ExprPtr e) {
-    if (IsBoolean(*e)) {
-        static const char* const names[] = {"",     "AND",     "OR", "NOT", "IS",
-                                            "LIKE", "BETWEEN", "IN", "IN",  "EXISTS"};
-        const int index = static_cast<int>(e->kind) - static_cast<int>(ExprKind::Compare);
-        const QString near =
-            e->kind == ExprKind::Compare ? e->text : QString::fromLatin1(names[index]);
-        throw TsqlError(102, QStringLiteral("Incorrect syntax near '%1'.").arg(near), e->line);
-    }
+    if (IsBoolean(*e))
+        throw TsqlError(102, QStringLiteral("Incorrect syntax near '%1'.").arg(KeywordOf(*e)),
+                        e->line);
     return e;
 }
 

@@ -2,11 +2,6 @@
 
 #include "engine/tsql/StoredDateTime.h"
 
-#include <QDate>
-#include <QDateTime>
-#include <QHash>
-#include <QTime>
-
 #include <sqlite3.h>
 
 #include <cstring>

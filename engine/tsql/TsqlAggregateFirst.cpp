@@ -107,7 +107,7 @@ QString AliasOf(const TableRef& ref) {
     return ref.alias.isEmpty() ? ref.table.name : ref.alias;
 }
 
-// The rewrite of one select; fails (ok() false) at the first part it cannot read so.
+// The rewrite of one select; gives up at the first part it cannot read so.
 class CoreRewrite {
 public:
     CoreRewrite(const SelectCore& core, const Catalog& catalog) : core_(core) {
@@ -239,7 +239,10 @@ private:
                     unmatched_ << column;
             }
             const QString name = QStringLiteral("kelvo_first_%1").arg(firsts_.size() + 1);
-            ok_ = table_->Column(name) == nullptr;
+            if (table_->Column(name) != nullptr) {
+                ok_ = false;
+                return nullptr;
+            }
             ExprPtr first = Make(ExprKind::Function, e.line, Args(Clone(*e.args[0])));
             first->text = e.text;
             firsts_.push_back({std::move(first), name});

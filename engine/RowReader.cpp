@@ -160,12 +160,18 @@ void RowReader::Read(sqlite3_stmt* stmt, QVariantList& row) {
             continue;
         }
         values[c] = TextValue(bytes, size, kinds_[c]);
-        if (previous.enabled) {
-            previous.bytes.assign(bytes, static_cast<size_t>(size));
-            previous.valid = true;
-            if (++previous.changes == 32 && previous.repeats < 8)
-                previous.enabled = false;
+        // Every value written above that is not recorded here ends the shortcut: valid must
+        // only ever vouch for what the row holds now.
+        previous.valid = false;
+        if (!previous.enabled)
+            continue;
+        if (++previous.changes == 32 && previous.repeats < 8) {
+            previous.enabled = false;
+            previous.bytes = {};
+            continue;
         }
+        previous.bytes.assign(bytes, static_cast<size_t>(size));
+        previous.valid = true;
     }
 }
 

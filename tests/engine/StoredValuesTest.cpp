@@ -2,6 +2,8 @@
 
 #include <QSqlQuery>
 
+#include <map>
+
 using namespace kelvo::engine;
 
 // What a column keeps, as SQL Server keeps it: no text longer than its column, char(n) padded,
@@ -193,4 +195,71 @@ TEST_F(StoredValuesTest, TheRulesHoldThroughTheQtDriver) {
     EXPECT_EQ(typed.value(1).toInt(), 5);
     EXPECT_EQ(typed.value(2).toInt(), 4);
     EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM t")).toInt(), 0);
+}
+
+// Every row of a result holds its own values, however its texts repeat or alternate: readers
+// that reuse one row buffer (the Qt driver forward-only, kelvosql) must not keep a value from
+// the row before.
+TEST_F(StoredValuesTest, EveryRowReadsItsOwnValues) {
+    Run(*session_, QStringLiteral("CREATE TABLE memo (AutoId int NOT NULL, ccreatepsn varchar(20) "
+                                  "NULL, title nvarchar(40) NULL, made datetime NULL)"));
+    // Codes differ only in case; long alternating stretches, then runs and NULLs.
+    const QStringList creators = {QStringLiteral("wangfang"), QStringLiteral("WangFang"),
+                                  QStringLiteral("tiavesk"), QStringLiteral("liuyang"),
+                                  QStringLiteral("系统管理员")};
+    std::map<int, QVariantList> expected;
+    quint32 seed = 7;
+    for (int id = 1; id <= 300; ++id) {
+        seed = seed * 1103515245u + 12345u;
+        const int pick = id <= 80 ? id % 5 : static_cast<int>((seed >> 16) % 6);
+        const QVariant creator = pick == 5 ? QVariant() : QVariant(creators[pick]);
+        const QVariant title =
+            pick == 5 ? QVariant() : QVariant(QStringLiteral("第%1次拜访").arg(id % 7));
+        const QDateTime made(QDate(2026, 1, 31).addDays(id % 3),
+                             id % 2 == 0 ? QTime(0, 0) : QTime(23, 59, 59));
+        Run(*session_, QStringLiteral("INSERT INTO memo VALUES (?, ?, ?, ?)"),
+            {id, creator, title, made});
+        expected[id] = {creator, title, made};
+    }
+    const auto check = [&](const char* how, int id, const QVariant& creator, const QVariant& title,
+                           const QVariant& made) {
+        const QVariantList& want = expected.at(id);
+        EXPECT_EQ(creator.isNull(), want[0].isNull()) << how << " row " << id;
+        EXPECT_EQ(creator.toString(), want[0].toString()) << how << " row " << id;
+        EXPECT_EQ(title.toString(), want[1].toString()) << how << " row " << id;
+        EXPECT_EQ(made.toDateTime(), want[2].toDateTime()) << how << " row " << id;
+    };
+    const QString orders[] = {QString(), QStringLiteral(" ORDER BY AutoId"),
+                              QStringLiteral(" ORDER BY AutoId DESC"),
+                              QStringLiteral(" ORDER BY made, AutoId")};
+    for (const QString& order : orders) {
+        const QString query =
+            QStringLiteral("SELECT AutoId, ccreatepsn, title, made FROM memo") + order;
+        const std::string how = query.toStdString();
+        const auto all = Run(*session_, query);
+        ASSERT_EQ(all.back().rows.size(), 300u) << how;
+        for (const QVariantList& row : all.back().rows)
+            check(how.c_str(), row[0].toInt(), row[1], row[2], row[3]);
+
+        const auto cursor = session_->ExecuteStreaming(query, {}, [](StatementResult&&) {});
+        int streamed = 0;
+        while (cursor->Next()) {
+            const QVariantList& row = cursor->Row();
+            check(how.c_str(), row[0].toInt(), row[1], row[2], row[3]);
+            ++streamed;
+        }
+        EXPECT_EQ(streamed, 300) << how;
+
+        QSqlDatabase db = OpenQt();
+        QSqlQuery forward(db);
+        forward.setForwardOnly(true);
+        ASSERT_TRUE(forward.exec(query)) << how;
+        int read = 0;
+        while (forward.next()) {
+            check(how.c_str(), forward.value(0).toInt(), forward.value(1), forward.value(2),
+                  forward.value(3));
+            ++read;
+        }
+        EXPECT_EQ(read, 300) << how;
+    }
 }

@@ -15,7 +15,7 @@
 #include "engine/Instance.h"
 #include "engine/QKelvoDriver.h"
 #include "engine/Session.h"
-#include "shell/GobalVariableAppUnit.h"
+#include "shell/core/GobalVariableAppUnit.h"
 #include "shell/frmServerSetLogicUnit.h"
 
 #include <QApplication>

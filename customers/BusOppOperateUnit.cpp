@@ -3,8 +3,8 @@
 #include "customers/CustomerVocabularyUnit.h"
 #include "data/DataBaseOperateADOUnit.h"
 #include "data/FreshCodeInsertUnit.h"
-#include "shell/GobalVariableAppUnit.h"
-#include "shell/MessageService.h"
+#include "shell/core/GobalVariableAppUnit.h"
+#include "shell/core/MessageService.h"
 
 #include <QRegularExpression>
 

@@ -4,8 +4,8 @@
 #include "data/FreshCodeInsertUnit.h"
 #include "data/PublicMethodUnit.h"
 #include "data/TransactionGuardUnit.h"
-#include "shell/GobalVariableAppUnit.h"
-#include "shell/MessageService.h"
+#include "shell/core/GobalVariableAppUnit.h"
+#include "shell/core/MessageService.h"
 
 namespace {
 

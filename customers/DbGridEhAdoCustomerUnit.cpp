@@ -3,8 +3,8 @@
 #include "customers/CustomerVocabularyUnit.h"
 #include "data/DataBaseOperateADOUnit.h"
 #include "data/PublicMethodUnit.h"
-#include "shell/GobalVariableAppUnit.h"
-#include "users/UserPowerUnit.h"
+#include "shell/core/GobalVariableAppUnit.h"
+#include "users/roles/UserPowerUnit.h"
 
 namespace {
 

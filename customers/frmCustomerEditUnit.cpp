@@ -1,8 +1,8 @@
 #include "customers/frmCustomerEditUnit.h"
 
 #include "customers/CustomerOperateUnit.h"
-#include "shell/MessageService.h"
-#include "shell/NamedWidgetUnit.h"
+#include "shell/core/MessageService.h"
+#include "shell/core/NamedWidgetUnit.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #include "customers/frmCustomerUpdateUnit.h"
 
 #include "customers/CustomerOperateUnit.h"
-#include "shell/MessageService.h"
+#include "shell/core/MessageService.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -4,11 +4,11 @@
 #include "customers/CustomerVocabularyUnit.h"
 #include "data/FormatFloatUnit.h"
 #include "data/PublicMethodUnit.h"
-#include "shell/ClickableLabelUnit.h"
-#include "shell/GobalVariableAppUnit.h"
-#include "shell/MessageService.h"
-#include "shell/NamedWidgetUnit.h"
-#include "shell/WorkstationClock.h"
+#include "shell/core/ClickableLabelUnit.h"
+#include "shell/core/GobalVariableAppUnit.h"
+#include "shell/core/MessageService.h"
+#include "shell/core/NamedWidgetUnit.h"
+#include "shell/core/WorkstationClock.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>

@@ -3,9 +3,9 @@
 #include "data/AdoAQUnit.h"
 #include "data/DataBaseOperateADOUnit.h"
 #include "data/PublicMethodUnit.h"
-#include "shell/ClickableLabelUnit.h"
-#include "shell/MessageService.h"
-#include "shell/NamedWidgetUnit.h"
+#include "shell/core/ClickableLabelUnit.h"
+#include "shell/core/MessageService.h"
+#include "shell/core/NamedWidgetUnit.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

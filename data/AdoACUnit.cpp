@@ -1,6 +1,6 @@
 #include "data/AdoACUnit.h"
 
-#include "shell/GobalVariableAppUnit.h"
+#include "shell/core/GobalVariableAppUnit.h"
 
 void TAdoAC::ConnectLogin() {
     GobalVariable->OpenLoginConnection(Connection);

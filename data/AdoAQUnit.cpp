@@ -1,7 +1,7 @@
 #include "data/AdoAQUnit.h"
 
 #include "data/DataBaseOperateADOUnit.h"
-#include "shell/GobalVariableAppUnit.h"
+#include "shell/core/GobalVariableAppUnit.h"
 
 TAdoAQ::TAdoAQ() : TAdoAQ(nullptr) {
     ResetSqlWhere();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/MessageService.h"
+#include "shell/core/MessageService.h"
 
 #include <QSqlDatabase>
 #include <QString>

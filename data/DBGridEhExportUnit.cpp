@@ -2,7 +2,7 @@
 
 #include "data/AdoQueryUnit.h"
 #include "data/DBGridEhUnit.h"
-#include "shell/WorkstationClock.h"
+#include "shell/core/WorkstationClock.h"
 
 #include <QDir>
 #include <QFileDialog>

@@ -6,7 +6,7 @@
 #include "data/DBGridEhModelUnit.h"
 #include "data/FormatFloatUnit.h"
 #include "data/GridPrintJobUnit.h"
-#include "shell/MessageService.h"
+#include "shell/core/MessageService.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -3,7 +3,7 @@
 #include "data/AdoConnectionUnit.h"
 #include "data/AdoQueryUnit.h"
 #include "data/PublicMethodUnit.h"
-#include "shell/MessageService.h"
+#include "shell/core/MessageService.h"
 
 #include <QLoggingCategory>
 

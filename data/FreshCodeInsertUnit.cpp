@@ -1,6 +1,6 @@
 #include "data/FreshCodeInsertUnit.h"
 
-#include "shell/MessageService.h"
+#include "shell/core/MessageService.h"
 
 #include <QList>
 #include <QRandomGenerator>

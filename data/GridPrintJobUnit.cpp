@@ -2,7 +2,7 @@
 
 #include "data/DBGridEhExportUnit.h"
 #include "data/DBGridEhUnit.h"
-#include "shell/MessageService.h"
+#include "shell/core/MessageService.h"
 
 #include <QCoreApplication>
 #include <QPdfWriter>

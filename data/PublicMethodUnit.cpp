@@ -1,10 +1,10 @@
 #include "data/PublicMethodUnit.h"
 
-#include "shell/DecryptStringUnit.h"
-#include "shell/EncryptStringUnit.h"
-#include "shell/MessageService.h"
-#include "shell/RegistryUnit.h"
-#include "shell/WorkstationClock.h"
+#include "shell/core/DecryptStringUnit.h"
+#include "shell/core/EncryptStringUnit.h"
+#include "shell/core/MessageService.h"
+#include "shell/core/RegistryUnit.h"
+#include "shell/core/WorkstationClock.h"
 
 #include <QApplication>
 #include <QDialog>

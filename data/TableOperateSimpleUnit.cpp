@@ -2,7 +2,7 @@
 
 #include "data/DBGridEhOperateUnit.h"
 #include "data/DataBaseOperateADOUnit.h"
-#include "shell/GobalVariableAppUnit.h"
+#include "shell/core/GobalVariableAppUnit.h"
 
 TTableOperateSimple::TTableOperateSimple() : adoAQ_(std::make_unique<TAdoAQ>()) {
     AdoAQ = adoAQ_.get();

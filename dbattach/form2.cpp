@@ -4,7 +4,7 @@
 #include "dbattach/Form1.h"
 #include "dbattach/MsgBox.h"
 #include "dbattach/conn.h"
-#include "shell/WorkstationClock.h"
+#include "shell/core/WorkstationClock.h"
 
 #include <QAction>
 #include <QApplication>

@@ -6,7 +6,7 @@
 #include "dbattach/Form1.h"
 #include "dbattach/MsgBox.h"
 #include "dbattach/conn.h"
-#include "shell/WorkstationClock.h"
+#include "shell/core/WorkstationClock.h"
 
 #include <QApplication>
 #include <QDate>

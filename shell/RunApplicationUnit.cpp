@@ -1,6 +1,6 @@
 #include "shell/RunApplicationUnit.h"
 
-#include "shell/GobalVariableAppUnit.h"
+#include "shell/core/GobalVariableAppUnit.h"
 #include "shell/frmLoginUnit.h"
 #include "shell/frmServerSetUnit.h"
 

@@ -1,7 +1,7 @@
 #include "shell/StartupWarmUpUnit.h"
 
 #include "data/AdoConnectionUnit.h"
-#include "shell/GobalVariableAppUnit.h"
+#include "shell/core/GobalVariableAppUnit.h"
 #include "shell/frmLoginUnit.h"
 
 #include <QImage>

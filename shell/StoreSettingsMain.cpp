@@ -1,6 +1,6 @@
 // Stores the connection settings exactly as the server settings dialog does, for set-up scripts:
 //   kelvo-store-settings --server S --database D --user U   (the password is read from stdin)
-#include "shell/GobalVariableAppUnit.h"
+#include "shell/core/GobalVariableAppUnit.h"
 #include "shell/frmServerSetLogicUnit.h"
 
 #include <QCommandLineParser>

@@ -2,8 +2,8 @@
 
 #include "data/DataBaseOperateADOUnit.h"
 #include "data/PublicMethodUnit.h"
-#include "shell/GobalVariableAppUnit.h"
-#include "shell/PasswordHashUnit.h"
+#include "shell/core/GobalVariableAppUnit.h"
+#include "shell/core/PasswordHashUnit.h"
 
 namespace {
 const QString UserQuery = QStringLiteral("select top 1 * from BS_User where cUserCode=:cUserCode");

@@ -1,10 +1,10 @@
 #include "shell/frmLoginUnit.h"
 
 #include "data/PublicMethodUnit.h"
-#include "shell/ClickableLabelUnit.h"
-#include "shell/GobalVariableAppUnit.h"
-#include "shell/MessageService.h"
-#include "shell/WorkstationClock.h"
+#include "shell/core/ClickableLabelUnit.h"
+#include "shell/core/GobalVariableAppUnit.h"
+#include "shell/core/MessageService.h"
+#include "shell/core/WorkstationClock.h"
 #include "shell/frmLoginLogicUnit.h"
 
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "shell/frmModMainUnit.h"
 
-#include "shell/ClickableLabelUnit.h"
+#include "shell/core/ClickableLabelUnit.h"
 
 #include <QEvent>
 #include <QMainWindow>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/frmModNormalUnit.h"
+#include "shell/core/frmModNormalUnit.h"
 
 class QMainWindow;
 class QMdiArea;

@@ -1,7 +1,7 @@
 #include "shell/frmModServerSetUnit.h"
 
-#include "shell/ClickableLabelUnit.h"
-#include "shell/NamedWidgetUnit.h"
+#include "shell/core/ClickableLabelUnit.h"
+#include "shell/core/NamedWidgetUnit.h"
 
 #include <QFrame>
 #include <QGridLayout>

@@ -2,8 +2,8 @@
 
 #include "data/DataBaseOperateADOUnit.h"
 #include "data/PublicMethodUnit.h"
-#include "shell/GobalVariableAppUnit.h"
-#include "shell/MessageService.h"
+#include "shell/core/GobalVariableAppUnit.h"
+#include "shell/core/MessageService.h"
 
 #include <QLineEdit>
 

@@ -1,8 +1,8 @@
 #include "shell/frmServerSetUnit.h"
 
-#include "shell/ClickableLabelUnit.h"
-#include "shell/GobalVariableAppUnit.h"
-#include "shell/MessageService.h"
+#include "shell/core/ClickableLabelUnit.h"
+#include "shell/core/GobalVariableAppUnit.h"
+#include "shell/core/MessageService.h"
 #include "shell/frmServerSetLogicUnit.h"
 
 #include <QLineEdit>

@@ -1,6 +1,6 @@
 #include "engine/QKelvoDriver.h"
 #include "engine/pg/PgDriver.h"
-#include "shell/GobalVariableAppUnit.h"
+#include "shell/core/GobalVariableAppUnit.h"
 #include "shell/PrepareDemoUnit.h"
 #include "shell/RunApplicationUnit.h"
 #include "shell/StartupWarmUpUnit.h"

@@ -4,9 +4,9 @@
 #include "data/DBGridEhOperateUnit.h"
 #include "data/DataBaseOperateADOUnit.h"
 #include "data/PublicMethodUnit.h"
-#include "shell/GobalVariableAppUnit.h"
-#include "shell/MessageService.h"
-#include "shell/PasswordHashUnit.h"
+#include "shell/core/GobalVariableAppUnit.h"
+#include "shell/core/MessageService.h"
+#include "shell/core/PasswordHashUnit.h"
 
 namespace {
 const QString UserTable = QStringLiteral("BS_User");

@@ -1,7 +1,7 @@
 #include "users/GridRowPickUnit.h"
 
 #include "data/DBGridEhUnit.h"
-#include "shell/MessageService.h"
+#include "shell/core/MessageService.h"
 
 #include <QKeyEvent>
 

@@ -2,7 +2,7 @@
 
 #include "data/DBGridEhOperateUnit.h"
 #include "data/PublicMethodUnit.h"
-#include "shell/MessageService.h"
+#include "shell/core/MessageService.h"
 
 namespace {
 

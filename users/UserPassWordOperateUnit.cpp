@@ -1,10 +1,10 @@
 #include "users/UserPassWordOperateUnit.h"
 
 #include "data/DataBaseOperateADOUnit.h"
-#include "shell/GobalVariableAppUnit.h"
-#include "shell/MessageService.h"
-#include "shell/PasswordHashUnit.h"
-#include "shell/TextCodec.h"
+#include "shell/core/GobalVariableAppUnit.h"
+#include "shell/core/MessageService.h"
+#include "shell/core/PasswordHashUnit.h"
+#include "shell/core/TextCodec.h"
 
 namespace {
 // GB2312 bytes: three Chinese characters are as long as six Latin letters.

@@ -1,7 +1,7 @@
 #include "users/frmPasswordChangeUnit.h"
 
-#include "shell/MessageService.h"
-#include "shell/NamedWidgetUnit.h"
+#include "shell/core/MessageService.h"
+#include "shell/core/NamedWidgetUnit.h"
 #include "users/UserPassWordOperateUnit.h"
 
 #include <QGridLayout>

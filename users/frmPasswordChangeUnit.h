@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/frmModDialogUnit.h"
+#include "shell/core/frmModDialogUnit.h"
 
 #include <memory>
 

@@ -1,8 +1,8 @@
 #include "users/frmUserSetUnit.h"
 
 #include "data/DBGridEhUnit.h"
-#include "shell/MessageService.h"
-#include "shell/NamedWidgetUnit.h"
+#include "shell/core/MessageService.h"
+#include "shell/core/NamedWidgetUnit.h"
 #include "users/BS_UserOperateUnit.h"
 #include "users/GridRowPickUnit.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/frmModNormalChildUnit.h"
+#include "shell/core/frmModNormalChildUnit.h"
 
 #include <memory>
 

@@ -1,9 +1,9 @@
 #include "workbench/CusMemoPageUnit.h"
 
 #include "data/DBGridEhUnit.h"
-#include "shell/MessageService.h"
-#include "shell/NamedWidgetUnit.h"
-#include "users/UserPowerUnit.h"
+#include "shell/core/MessageService.h"
+#include "shell/core/NamedWidgetUnit.h"
+#include "users/roles/UserPowerUnit.h"
 #include "workbench/WorkbenchHostUnit.h"
 #include "workbench/WorkbenchPeriodUnit.h"
 #include "workbench/WorkbenchWidgetsUnit.h"

@@ -1,8 +1,8 @@
 #include "workbench/PlanMemoPageUnit.h"
 
 #include "data/DBGridEhUnit.h"
-#include "shell/MessageService.h"
-#include "shell/NamedWidgetUnit.h"
+#include "shell/core/MessageService.h"
+#include "shell/core/NamedWidgetUnit.h"
 #include "workbench/WorkbenchHostUnit.h"
 #include "workbench/WorkbenchTextUnit.h"
 #include "workbench/WorkbenchWidgetsUnit.h"

@@ -3,7 +3,7 @@
 #include "data/DateProcessUnit.h"
 #include "data/DayCountUnit.h"
 #include "data/PublicMethodUnit.h"
-#include "shell/WorkstationClock.h"
+#include "shell/core/WorkstationClock.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "workbench/WorkbenchTextUnit.h"
 
-#include "shell/TextCodec.h"
+#include "shell/core/TextCodec.h"
 
 namespace {
 const QChar CR = QLatin1Char('\r');

@@ -2,10 +2,10 @@
 
 #include "data/DataBaseOperateADOUnit.h"
 #include "data/PublicMethodUnit.h"
-#include "shell/GobalVariableAppUnit.h"
-#include "shell/MessageService.h"
-#include "shell/TextCodec.h"
-#include "shell/WorkstationClock.h"
+#include "shell/core/GobalVariableAppUnit.h"
+#include "shell/core/MessageService.h"
+#include "shell/core/TextCodec.h"
+#include "shell/core/WorkstationClock.h"
 #include "worklog/PlanNoticeUnit.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include "data/AdoQueryUnit.h"
 #include "data/PublicMethodUnit.h"
-#include "shell/GobalVariableAppUnit.h"
-#include "users/UserPowerUnit.h"
+#include "shell/core/GobalVariableAppUnit.h"
+#include "users/roles/UserPowerUnit.h"
 #include "worklog/WorklogSqlUnit.h"
 
 void TDbgridEhAdoCustomerMemo::SetDbGridEhCustomerMemoColumn() {

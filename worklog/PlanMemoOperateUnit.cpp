@@ -4,11 +4,11 @@
 #include "data/DataBaseOperateADOUnit.h"
 #include "data/FreshCodeInsertUnit.h"
 #include "data/PublicMethodUnit.h"
-#include "shell/GobalVariableAppUnit.h"
-#include "shell/MessageService.h"
-#include "shell/TextCodec.h"
-#include "shell/WorkstationClock.h"
-#include "users/UserPowerUnit.h"
+#include "shell/core/GobalVariableAppUnit.h"
+#include "shell/core/MessageService.h"
+#include "shell/core/TextCodec.h"
+#include "shell/core/WorkstationClock.h"
+#include "users/roles/UserPowerUnit.h"
 #include "worklog/WorklogSqlUnit.h"
 
 namespace {

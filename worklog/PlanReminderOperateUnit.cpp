@@ -3,7 +3,7 @@
 #include "data/AdoAQUnit.h"
 #include "data/AdoQueryUnit.h"
 #include "data/PublicMethodUnit.h"
-#include "shell/GobalVariableAppUnit.h"
+#include "shell/core/GobalVariableAppUnit.h"
 
 void TPlanReminderOperate::SetSqlSelStrReminder(QDate today) {
     TAdoAQ& aq = *DbgridEhAdo->AdoAQ;

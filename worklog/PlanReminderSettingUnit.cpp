@@ -1,7 +1,7 @@
 #include "worklog/PlanReminderSettingUnit.h"
 
 #include "data/PublicMethodUnit.h"
-#include "shell/GobalVariableAppUnit.h"
+#include "shell/core/GobalVariableAppUnit.h"
 
 namespace {
 

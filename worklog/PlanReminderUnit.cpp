@@ -1,9 +1,9 @@
 #include "worklog/PlanReminderUnit.h"
 
 #include "data/PublicMethodUnit.h"
-#include "shell/ClickableLabelUnit.h"
-#include "shell/MessageService.h"
-#include "shell/WorkstationClock.h"
+#include "shell/core/ClickableLabelUnit.h"
+#include "shell/core/MessageService.h"
+#include "shell/core/WorkstationClock.h"
 #include "worklog/PlanNoticeUnit.h"
 #include "worklog/PlanReminderOperateUnit.h"
 #include "worklog/PlanReminderSettingUnit.h"

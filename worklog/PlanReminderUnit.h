@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/ClickableLabelUnit.h"
+#include "shell/core/ClickableLabelUnit.h"
 
 #include <QDateTime>
 #include <QObject>

@@ -2,8 +2,8 @@
 
 #include "data/PublicMethodUnit.h"
 #include "data/TransactionGuardUnit.h"
-#include "shell/MessageService.h"
-#include "shell/WorkstationClock.h"
+#include "shell/core/MessageService.h"
+#include "shell/core/WorkstationClock.h"
 #include "worklog/CustomerMemoOperateUnit.h"
 #include "worklog/MemoTextUnit.h"
 

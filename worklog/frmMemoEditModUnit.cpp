@@ -1,7 +1,7 @@
 #include "worklog/frmMemoEditModUnit.h"
 
-#include "shell/MessageService.h"
-#include "shell/NamedWidgetUnit.h"
+#include "shell/core/MessageService.h"
+#include "shell/core/NamedWidgetUnit.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

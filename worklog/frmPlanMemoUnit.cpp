@@ -1,9 +1,9 @@
 #include "worklog/frmPlanMemoUnit.h"
 
 #include "data/PublicMethodUnit.h"
-#include "shell/MessageService.h"
-#include "shell/NamedWidgetUnit.h"
-#include "shell/WorkstationClock.h"
+#include "shell/core/MessageService.h"
+#include "shell/core/NamedWidgetUnit.h"
+#include "shell/core/WorkstationClock.h"
 #include "worklog/MemoTextUnit.h"
 #include "worklog/PlanMemoOperateUnit.h"
 #include "worklog/calendar/LunarCalendarUnit.h"

@@ -2,9 +2,9 @@
 
 #include "data/AdoQueryUnit.h"
 #include "data/DBGridEhUnit.h"
-#include "shell/MessageService.h"
-#include "shell/NamedWidgetUnit.h"
-#include "shell/WorkstationClock.h"
+#include "shell/core/MessageService.h"
+#include "shell/core/NamedWidgetUnit.h"
+#include "shell/core/WorkstationClock.h"
 #include "worklog/PlanReminderOperateUnit.h"
 #include "worklog/PlanReminderSettingUnit.h"
 

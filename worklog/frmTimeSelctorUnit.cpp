@@ -1,6 +1,6 @@
 #include "worklog/frmTimeSelctorUnit.h"
 
-#include "shell/MessageService.h"
+#include "shell/core/MessageService.h"
 #include "worklog/calendar/LunarCalendarUnit.h"
 
 #include <QApplication>

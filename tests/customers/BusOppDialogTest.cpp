@@ -1,6 +1,6 @@
 #include "customers/DbGridEhAdoCustomerUnit.h"
 #include "customers/frmEditBusOppUnit.h"
-#include "shell/ClickableLabelUnit.h"
+#include "shell/core/ClickableLabelUnit.h"
 #include "tests/customers/CustomerFixture.h"
 #include "tests/support/ModalDriver.h"
 

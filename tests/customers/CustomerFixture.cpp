@@ -1,8 +1,8 @@
 #include "tests/customers/CustomerFixture.h"
 
 #include "engine/tsql/ServerClock.h"
-#include "shell/GobalVariableAppUnit.h"
-#include "shell/WorkstationClock.h"
+#include "shell/core/GobalVariableAppUnit.h"
+#include "shell/core/WorkstationClock.h"
 
 void TCustomerFixture::SetUp() {
     kelvo::engine::SetServerNow(ServerNow());

@@ -1,5 +1,5 @@
 #include "customers/DbGridEhAdoCustomerUnit.h"
-#include "shell/GobalVariableAppUnit.h"
+#include "shell/core/GobalVariableAppUnit.h"
 #include "tests/customers/CustomerFixture.h"
 
 #include <memory>

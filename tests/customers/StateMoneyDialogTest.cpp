@@ -1,5 +1,5 @@
 #include "customers/frmSetCustomerStateMoneyUnit.h"
-#include "shell/ClickableLabelUnit.h"
+#include "shell/core/ClickableLabelUnit.h"
 #include "tests/customers/CustomerFixture.h"
 #include "tests/support/ModalDriver.h"
 

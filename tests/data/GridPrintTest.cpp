@@ -1,7 +1,7 @@
 #include "data/DBGridEhExportUnit.h"
 #include "data/DbgridEhAdoUnit.h"
 #include "data/GridPrintJobUnit.h"
-#include "shell/WorkstationClock.h"
+#include "shell/core/WorkstationClock.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/QtPrinters.h"

@@ -3,7 +3,7 @@
 #include "data/DbgridEhAdoUnit.h"
 #include "data/PublicMethodUnit.h"
 #include "data/TableOperateSimpleUnit.h"
-#include "shell/GobalVariableAppUnit.h"
+#include "shell/core/GobalVariableAppUnit.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TempEngineDatabase.h"

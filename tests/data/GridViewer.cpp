@@ -12,7 +12,7 @@
 #include "data/DbgridEhAdoUnit.h"
 #include "engine/Instance.h"
 #include "engine/QKelvoDriver.h"
-#include "shell/MessageService.h"
+#include "shell/core/MessageService.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

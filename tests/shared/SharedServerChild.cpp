@@ -5,8 +5,8 @@
 #include "customers/CustomerOperateUnit.h"
 #include "engine/QKelvoDriver.h"
 #include "engine/pg/PgDriver.h"
-#include "shell/GobalVariableAppUnit.h"
-#include "shell/MessageService.h"
+#include "shell/core/GobalVariableAppUnit.h"
+#include "shell/core/MessageService.h"
 #include "worklog/PlanMemoOperateUnit.h"
 
 #include <QApplication>

@@ -1,5 +1,5 @@
 #include "data/PublicMethodUnit.h"
-#include "shell/GobalVariableAppUnit.h"
+#include "shell/core/GobalVariableAppUnit.h"
 
 #include "tests/support/TempSettings.h"
 

@@ -1,4 +1,4 @@
-#include "shell/MessageService.h"
+#include "shell/core/MessageService.h"
 
 #include "tests/support/MessageRecorder.h"
 

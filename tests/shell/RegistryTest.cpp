@@ -1,5 +1,5 @@
 #include "data/PublicMethodUnit.h"
-#include "shell/RegistryUnit.h"
+#include "shell/core/RegistryUnit.h"
 
 #include "tests/support/TempSettings.h"
 

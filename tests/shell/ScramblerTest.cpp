@@ -1,6 +1,6 @@
 #include "data/PublicMethodUnit.h"
-#include "shell/StringScrambler.h"
-#include "shell/TextCodec.h"
+#include "shell/core/StringScrambler.h"
+#include "shell/core/TextCodec.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Renders the shell's windows to PNG files for a visual check, against a temporary database:
 //   xvfb-run -a shell_screens <output folder>
-#include "shell/GobalVariableAppUnit.h"
+#include "shell/core/GobalVariableAppUnit.h"
 #include "shell/frmAboutUnit.h"
 #include "shell/frmLoginUnit.h"
 #include "shell/frmMainUnit.h"

@@ -1,4 +1,4 @@
-#include "shell/GobalVariableAppUnit.h"
+#include "shell/core/GobalVariableAppUnit.h"
 #include "shell/RunApplicationUnit.h"
 #include "shell/StartupWarmUpUnit.h"
 #include "shell/frmServerSetLogicUnit.h"

@@ -1,7 +1,7 @@
 #include "data/DbgridEhAdoUnit.h"
 #include "data/PublicMethodUnit.h"
-#include "shell/frmModDialogUnit.h"
-#include "shell/frmModNormalChildUnit.h"
+#include "shell/core/frmModDialogUnit.h"
+#include "shell/core/frmModNormalChildUnit.h"
 
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/TempEngineDatabase.h"

@@ -1,35 +1,32 @@
-# Fails when a file includes a folder above its own layer:
-#   engine <- core (data/ and the shell files of the core library) <- users/UserPowerUnit (roles)
-#   <- customers/, worklog/ <- the rest of users/, workbench/ <- the program (the other shell
-#   files). dbattach/ and tools/ include only engine/ and the workstation's clock besides their
-#   own folder; no product file
-#   includes tests/ or bench/.
-# cmake -DSOURCE_DIR=<tree> -DCORE_SHELL_FILES=<file listing the core's shell files> -P LayerCheck.cmake
+# Fails when a file includes a folder above its own layer. Layers, bottom to top, by folder:
+#   0 engine/
+#   1 the core: data/ and shell/core/
+#   2 the roles: users/roles/
+#   3 the lists and their windows: customers/, worklog/
+#   4 the windows that combine them: users/, workbench/
+#   5 the program: shell/
+# dbattach/ and tools/ stand apart: besides their own folder they include only engine/ and the
+# core's workstation clock. No product file includes tests/ or bench/.
+# cmake -DSOURCE_DIR=<tree> -P LayerCheck.cmake
 cmake_minimum_required(VERSION 3.25)
-file(STRINGS "${CORE_SHELL_FILES}" coreShell)
 
-# The layer of a file, from 0 (engine) to 5 (the program); dbattach and tools are outside.
+# The layer of a file, or "" outside the layered folders; the deepest folder rule wins.
 function(layer_of path out)
-    string(REGEX REPLACE "\\.(h|cpp)$" "" unit "${path}")
+    set(layer "")
     if(path MATCHES "^engine/")
-        set(${out} 0 PARENT_SCOPE)
-    elseif(path MATCHES "^data/")
-        set(${out} 1 PARENT_SCOPE)
-    elseif(path MATCHES "^shell/")
-        if("${unit}.cpp" IN_LIST coreShell OR "${unit}.h" IN_LIST coreShell)
-            set(${out} 1 PARENT_SCOPE)
-        else()
-            set(${out} 5 PARENT_SCOPE)
-        endif()
-    elseif(unit STREQUAL "users/UserPowerUnit")
-        set(${out} 2 PARENT_SCOPE)
+        set(layer 0)
+    elseif(path MATCHES "^(data|shell/core)/")
+        set(layer 1)
+    elseif(path MATCHES "^users/roles/")
+        set(layer 2)
     elseif(path MATCHES "^(customers|worklog)/")
-        set(${out} 3 PARENT_SCOPE)
+        set(layer 3)
     elseif(path MATCHES "^(users|workbench)/")
-        set(${out} 4 PARENT_SCOPE)
-    else()
-        set(${out} "" PARENT_SCOPE)
+        set(layer 4)
+    elseif(path MATCHES "^shell/")
+        set(layer 5)
     endif()
+    set(${out} "${layer}" PARENT_SCOPE)
 endfunction()
 
 set(folders engine data shell users customers worklog workbench dbattach tools)
@@ -52,7 +49,7 @@ foreach(path ${files})
             set(bad "test code")
         elseif(own STREQUAL "dbattach" OR own STREQUAL "tools")
             if(NOT target STREQUAL own AND NOT target STREQUAL "engine"
-               AND NOT included STREQUAL "shell/WorkstationClock.h")
+               AND NOT included STREQUAL "shell/core/WorkstationClock.h")
                 set(bad "more than the engine")
             endif()
         elseif(target IN_LIST folders)

@@ -6,8 +6,8 @@
 #include "engine/ServerRoute.h"
 #include "engine/pg/PgDriver.h"
 #include "engine/tsql/TsqlTranslator.h"
-#include "shell/GobalVariableAppUnit.h"
-#include "shell/PasswordHashUnit.h"
+#include "shell/core/GobalVariableAppUnit.h"
+#include "shell/core/PasswordHashUnit.h"
 #include "shell/frmServerSetLogicUnit.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "tests/support/TempSettings.h"
 
-#include "shell/RegistryUnit.h"
+#include "shell/core/RegistryUnit.h"
 
 TTempSettings::TTempSettings()
     : saved_(qgetenv("XDG_CONFIG_HOME")), hadSaved_(qEnvironmentVariableIsSet("XDG_CONFIG_HOME")) {

@@ -2,8 +2,8 @@
 
 #include "data/DBGridEhUnit.h"
 #include "data/PublicMethodUnit.h"
-#include "shell/GobalVariableAppUnit.h"
-#include "shell/PasswordHashUnit.h"
+#include "shell/core/GobalVariableAppUnit.h"
+#include "shell/core/PasswordHashUnit.h"
 #include "shell/frmMainUnit.h"
 #include "users/BS_UserOperateUnit.h"
 #include "users/frmUserCustomerSetUnit.h"

@@ -1,7 +1,7 @@
 #include "tests/users/UsersFixture.h"
 
 #include "data/DBGridEhUnit.h"
-#include "shell/GobalVariableAppUnit.h"
+#include "shell/core/GobalVariableAppUnit.h"
 #include "shell/frmLoginUnit.h"
 
 #include <QComboBox>

@@ -3,7 +3,7 @@
 #include "tests/users/UsersFixture.h"
 
 #include "data/DBGridEhUnit.h"
-#include "shell/GobalVariableAppUnit.h"
+#include "shell/core/GobalVariableAppUnit.h"
 #include "tests/support/Screens.h"
 #include "users/frmUserCustomerSetUnit.h"
 #include "users/frmUserSetUnit.h"

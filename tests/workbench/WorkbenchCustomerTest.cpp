@@ -2,7 +2,7 @@
 
 #include "customers/DbGridEhAdoCustomerUnit.h"
 #include "data/DBGridEhUnit.h"
-#include "shell/GobalVariableAppUnit.h"
+#include "shell/core/GobalVariableAppUnit.h"
 #include "workbench/CusMemoPageUnit.h"
 #include "workbench/CustomerPageUnit.h"
 #include "workbench/PlanMemoPageUnit.h"

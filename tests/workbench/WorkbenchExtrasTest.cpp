@@ -3,7 +3,7 @@
 #include "customers/DbGridEhAdoCustomerUnit.h"
 #include "customers/ForecastChartUnit.h"
 #include "data/DBGridEhUnit.h"
-#include "shell/ClickableLabelUnit.h"
+#include "shell/core/ClickableLabelUnit.h"
 #include "shell/frmMainUnit.h"
 #include "tests/support/WidgetHelpers.h"
 #include "workbench/CustomerPageUnit.h"

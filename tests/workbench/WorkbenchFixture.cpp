@@ -3,7 +3,7 @@
 #include "data/DBGridEhUnit.h"
 #include "engine/tsql/ServerClock.h"
 #include "engine/tsql/TsqlTranslator.h"
-#include "shell/GobalVariableAppUnit.h"
+#include "shell/core/GobalVariableAppUnit.h"
 #include "shell/frmLoginLogicUnit.h"
 
 #include <QAbstractButton>

@@ -1,4 +1,4 @@
-#include "shell/WorkstationClock.h"
+#include "shell/core/WorkstationClock.h"
 #include "workbench/WorkbenchPeriodUnit.h"
 
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include "data/DBGridEhExportUnit.h"
 #include "data/DBGridEhUnit.h"
 #include "data/GridPrintJobUnit.h"
-#include "shell/GobalVariableAppUnit.h"
+#include "shell/core/GobalVariableAppUnit.h"
 #include "shell/frmMainUnit.h"
 #include "tests/support/Screens.h"
 #include "workbench/CusMemoPageUnit.h"

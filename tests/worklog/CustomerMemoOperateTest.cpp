@@ -1,6 +1,6 @@
 #include "worklog/CustomerMemoOperateUnit.h"
 
-#include "shell/MessageService.h"
+#include "shell/core/MessageService.h"
 #include "tests/worklog/WorklogFixture.h"
 
 namespace {

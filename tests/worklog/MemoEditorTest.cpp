@@ -1,6 +1,6 @@
 #include "worklog/frmCustomerMomoEidtUnit.h"
 
-#include "shell/MessageService.h"
+#include "shell/core/MessageService.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/worklog/WorklogFixture.h"
 

@@ -2,7 +2,7 @@
 
 #include "data/AdoQueryUnit.h"
 #include "data/DBGridEhUnit.h"
-#include "shell/MessageService.h"
+#include "shell/core/MessageService.h"
 #include "tests/worklog/WorklogFixture.h"
 
 #include <functional>

@@ -1,5 +1,5 @@
 #include "data/DBGridEhUnit.h"
-#include "shell/ClickableLabelUnit.h"
+#include "shell/core/ClickableLabelUnit.h"
 #include "tests/worklog/WorklogFixture.h"
 #include "worklog/CustomerMemoOperateUnit.h"
 #include "worklog/PlanReminderOperateUnit.h"

@@ -1,7 +1,7 @@
 #include "worklog/frmTimeSelctorUnit.h"
 
-#include "shell/MessageService.h"
-#include "shell/WorkstationClock.h"
+#include "shell/core/MessageService.h"
+#include "shell/core/WorkstationClock.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/ModalDriver.h"
 #include "worklog/calendar/LunarCalendarUnit.h"

@@ -2,7 +2,7 @@
 
 #include "data/AdoQueryUnit.h"
 #include "engine/tsql/ServerClock.h"
-#include "shell/GobalVariableAppUnit.h"
+#include "shell/core/GobalVariableAppUnit.h"
 
 void WorklogFixture::SetUp() {
     AddUser(QStringLiteral("admin"), QStringLiteral("管理员"), QStringLiteral("admin"));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/WorkstationClock.h"
+#include "shell/core/WorkstationClock.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/TempEngineDatabase.h"
 

@@ -1,6 +1,6 @@
 #include "worklog/calendar/LunarCalendarUnit.h"
 
-#include "shell/WorkstationClock.h"
+#include "shell/core/WorkstationClock.h"
 #include "worklog/calendar/LunarCalc.h"
 
 #include <QGuiApplication>

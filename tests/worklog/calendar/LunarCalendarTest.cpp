@@ -1,4 +1,4 @@
-#include "shell/WorkstationClock.h"
+#include "shell/core/WorkstationClock.h"
 #include "worklog/calendar/LunarCalendarUnit.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/frmModNormalUnit.h"
+#include "shell/core/frmModNormalUnit.h"
 
 // Template of the windows inside the main frame: shown maximized, freed when closed.
 class TfrmModNormalChild : public TfrmModNormal {

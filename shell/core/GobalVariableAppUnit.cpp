@@ -1,4 +1,4 @@
-#include "shell/GobalVariableAppUnit.h"
+#include "shell/core/GobalVariableAppUnit.h"
 
 TGobalVariableApp* GobalVariable = nullptr;
 

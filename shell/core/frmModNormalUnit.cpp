@@ -1,10 +1,10 @@
-#include "shell/frmModNormalUnit.h"
+#include "shell/core/frmModNormalUnit.h"
 
 #include "data/DBGridEhOperateUnit.h"
-#include "shell/DecoratorUnit.h"
-#include "shell/GobalVariableAppUnit.h"
-#include "shell/KeyChangeOperateUnit.h"
-#include "shell/MessageService.h"
+#include "shell/core/DecoratorUnit.h"
+#include "shell/core/GobalVariableAppUnit.h"
+#include "shell/core/KeyChangeOperateUnit.h"
+#include "shell/core/MessageService.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/frmModNormalUnit.h"
+#include "shell/core/frmModNormalUnit.h"
 
 // Template of the modal dialogs.
 class TfrmModDialog : public TfrmModNormal {

@@ -1,4 +1,4 @@
-#include "shell/GobalVariableUnit.h"
+#include "shell/core/GobalVariableUnit.h"
 
 #include "data/AdoACUnit.h"
 #include "data/DataBaseOperateADOUnit.h"

@@ -1,4 +1,4 @@
-#include "shell/ClickableLabelUnit.h"
+#include "shell/core/ClickableLabelUnit.h"
 
 #include <QMouseEvent>
 

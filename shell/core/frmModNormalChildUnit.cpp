@@ -1,4 +1,4 @@
-#include "shell/frmModNormalChildUnit.h"
+#include "shell/core/frmModNormalChildUnit.h"
 
 TfrmModNormalChild::TfrmModNormalChild(QWidget* parent) : TfrmModNormal(parent) {
     setWindowFlags(Qt::Widget);

@@ -1,4 +1,4 @@
-#include "shell/RegistryUnit.h"
+#include "shell/core/RegistryUnit.h"
 
 #include <QDir>
 #include <QFile>

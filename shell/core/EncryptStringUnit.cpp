@@ -1,7 +1,7 @@
-#include "shell/EncryptStringUnit.h"
+#include "shell/core/EncryptStringUnit.h"
 
-#include "shell/StringScrambler.h"
-#include "shell/TextCodec.h"
+#include "shell/core/StringScrambler.h"
+#include "shell/core/TextCodec.h"
 
 QString TEncryptString::Execute(const QString& text) const {
     const QByteArray scrambled = scrambler::Apply(ToGbBytes(text), scrambler::Direction::Scramble);

@@ -1,4 +1,4 @@
-#include "shell/DecoratorUnit.h"
+#include "shell/core/DecoratorUnit.h"
 
 #include "data/DBGridEhUnit.h"
 

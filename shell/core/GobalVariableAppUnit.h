@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/GobalVariableUnit.h"
+#include "shell/core/GobalVariableUnit.h"
 
 class TGobalVariableApp : public TGobalVariable {
 public:

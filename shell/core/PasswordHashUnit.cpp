@@ -1,6 +1,6 @@
-#include "shell/PasswordHashUnit.h"
+#include "shell/core/PasswordHashUnit.h"
 
-#include "shell/MessageService.h"
+#include "shell/core/MessageService.h"
 
 #include <sodium.h>
 

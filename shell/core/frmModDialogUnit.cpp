@@ -1,4 +1,4 @@
-#include "shell/frmModDialogUnit.h"
+#include "shell/core/frmModDialogUnit.h"
 
 TfrmModDialog::TfrmModDialog(QWidget* parent) : TfrmModNormal(parent) {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |

@@ -1,7 +1,7 @@
-#include "users/UserPowerUnit.h"
+#include "users/roles/UserPowerUnit.h"
 
 #include "data/DataBaseOperateADOUnit.h"
-#include "shell/GobalVariableAppUnit.h"
+#include "shell/core/GobalVariableAppUnit.h"
 
 QString TUserPower::GetUserRoleName() const {
     return GetAQRec(GobalVariable->BusinessAC->Connection,

@@ -1,4 +1,4 @@
-#include "shell/StringScrambler.h"
+#include "shell/core/StringScrambler.h"
 
 namespace scrambler {
 

@@ -1,7 +1,7 @@
-#include "shell/KeyChangeOperateUnit.h"
+#include "shell/core/KeyChangeOperateUnit.h"
 
 #include "data/DBGridEhUnit.h"
-#include "shell/frmModNormalUnit.h"
+#include "shell/core/frmModNormalUnit.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>

@@ -209,6 +209,7 @@ TEST_F(StoredValuesTest, EveryRowReadsItsOwnValues) {
                                   QStringLiteral("系统管理员")};
     std::map<int, QVariantList> expected;
     quint32 seed = 7;
+    session_->BeginTransaction();
     for (int id = 1; id <= 300; ++id) {
         seed = seed * 1103515245u + 12345u;
         const int pick = id <= 80 ? id % 5 : static_cast<int>((seed >> 16) % 6);
@@ -221,6 +222,7 @@ TEST_F(StoredValuesTest, EveryRowReadsItsOwnValues) {
             {id, creator, title, made});
         expected[id] = {creator, title, made};
     }
+    session_->CommitTransaction();
     const auto check = [&](const char* how, int id, const QVariant& creator, const QVariant& title,
                            const QVariant& made) {
         const QVariantList& want = expected.at(id);

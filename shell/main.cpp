@@ -1,18 +1,34 @@
 #include "engine/QKelvoDriver.h"
 #include "engine/pg/PgDriver.h"
-#include "shell/core/GobalVariableAppUnit.h"
 #include "shell/PrepareDemoUnit.h"
 #include "shell/RunApplicationUnit.h"
 #include "shell/StartupWarmUpUnit.h"
+#include "shell/core/GobalVariableAppUnit.h"
+#include "shell/core/ProgramStart.h"
 #include "shell/frmMainUnit.h"
 
 #include <QApplication>
 
-#include <cstring>
+#include <cstdio>
 
 int main(int argc, char** argv) {
-    if (argc == 2 && std::strcmp(argv[1], "--prepare-demo") == 0)
+    const QCommandLineOption prepareDemo(
+        QStringLiteral("prepare-demo"),
+        QStringLiteral("Create the local database instance, the kelvocrm database with demo data "
+                       "and the stored connection settings when they are missing, say where the "
+                       "demo logins are, and exit."));
+    const TProgramStart start{QStringLiteral("kelvocrm"),
+                              QStringLiteral("Customer management and work log for a sales team."),
+                              {prepareDemo}};
+    QCommandLineParser parser;
+    if (const auto answered = ParseProgramCommandLine(start, parser, argc, argv))
+        return *answered;
+    if (parser.isSet(prepareDemo))
         return RunPrepareDemo();
+    if (const auto missing = MissingDisplay(start.program, parser)) {
+        std::fprintf(stderr, "%s\n", missing->toLocal8Bit().constData());
+        return 1;
+    }
 
     kelvo::engine::RegisterQtDriver();
     kelvo::engine::RegisterPgDriver();

@@ -5,8 +5,8 @@
 #   3 the lists and their windows: customers/, worklog/
 #   4 the windows that combine them: users/, workbench/
 #   5 the program: shell/
-# dbattach/ and tools/ stand apart: besides their own folder they include only engine/ and the
-# core's workstation clock. No product file includes tests/ or bench/.
+# dbattach/ and tools/ stand apart: besides their own folder they include only engine/, the core's
+# workstation clock and its program start (command line and display check). No product file includes tests/ or bench/.
 # cmake -DSOURCE_DIR=<tree> -P LayerCheck.cmake
 cmake_minimum_required(VERSION 3.25)
 
@@ -49,7 +49,7 @@ foreach(path ${files})
             set(bad "test code")
         elseif(own STREQUAL "dbattach" OR own STREQUAL "tools")
             if(NOT target STREQUAL own AND NOT target STREQUAL "engine"
-               AND NOT included STREQUAL "shell/core/WorkstationClock.h")
+               AND NOT included MATCHES "^shell/core/(WorkstationClock|ProgramStart)\\.h$")
                 set(bad "more than the engine")
             endif()
         elseif(target IN_LIST folders)

@@ -5,7 +5,7 @@
 #     its users' passwords random too;
 #   - kelvocrm's stored connection settings;
 #   - a file beside the instance, readable only by its owner, with those passwords.
-# A later run finds everything in place, changes nothing and prints the logins again.
+# A later run finds everything in place, changes nothing and says where the logins are.
 #
 # With --large it prepares instead a second instance, "large", whose kelvocrm database holds the
 # benchmarks' data set (20,000 customers, 500,000 memos, 100,000 plans; about a minute to load),
@@ -156,11 +156,16 @@ if [ "$changed" = 1 ] || [ ! -f "$registry_file" ]; then
     fi
 fi
 
-echo "kelvocrm logins (also in $login_file):"
-for user in "${users[@]}"; do
-    password=$(stored "$user-user-password")
-    if [ -n "$password" ]; then echo "  user code $user, password $password"; fi
-done
+# The passwords reach the terminal once, on the run that makes them; later runs say where they are.
+if [ "$changed" = 1 ]; then
+    echo "kelvocrm logins (also in $login_file):"
+    for user in "${users[@]}"; do
+        password=$(stored "$user-user-password")
+        if [ -n "$password" ]; then echo "  user code $user, password $password"; fi
+    done
+else
+    echo "kelvocrm logins (user codes ${users[*]}): their passwords are in $login_file"
+fi
 if [ "$large" = 1 ]; then
     echo "start it with: XDG_CONFIG_HOME=\"$config_home\" $build/shell/kelvocrm"
 fi

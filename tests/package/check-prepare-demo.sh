@@ -2,7 +2,7 @@
 # `kelvocrm --prepare-demo` as a new user meets it: with an empty home it creates the local
 # instance, the kelvocrm database with the three demo users, the stored connection settings and
 # the login file (both private to the user) and prints the logins; a second run changes nothing
-# and prints the same logins.
+# and prints no password, only where the logins are kept.
 #   check-prepare-demo.sh <kelvocrm> <kelvosql>
 set -euo pipefail
 kelvocrm=$(readlink -f "$1")
@@ -41,6 +41,11 @@ before=$(md5sum "$login_file" "$registry" "$instance"/*.mdf)
     { cat "$work/second.out"; fail "the second --prepare-demo failed"; }
 [ "$(md5sum "$login_file" "$registry" "$instance"/*.mdf)" = "$before" ] ||
     fail "the second run changed the prepared files"
-diff <(grep 'user code' "$work/first.out") <(grep 'user code' "$work/second.out") >/dev/null ||
-    fail "the second run printed other logins"
+for user in admin tiavesk liuyang; do
+    password=$(sed -n "s/^$user-user-password=//p" "$login_file")
+    ! grep -qF "$password" "$work/second.out" ||
+        { cat "$work/second.out"; fail "the second run printed the password of $user again"; }
+done
+grep -qF "$login_file" "$work/second.out" ||
+    { cat "$work/second.out"; fail "the second run does not say where the logins are"; }
 echo "kelvocrm --prepare-demo ($kelvocrm): ok"

@@ -46,6 +46,8 @@ for package in libqt6widgets6 libqt6sql6 libqt6charts6 libqt6printsupport6 libso
                libsqlite3-0 libpq5 qt6-qpa-plugins libqt6sql6-odbc tdsodbc fonts-wqy-microhei; do
     [[ ", $depends," == *", $package"[\ ,]* ]] || fail "Depends lacks $package: $depends"
 done
+# Minimal systems have no man-db, without which the manual pages cannot be read.
+[ "$(dpkg-deb -f "$deb" Recommends)" = man-db ] || fail "the package does not recommend man-db"
 
 dpkg-deb -x "$deb" "$work/root"
 desktop-file-validate "$work"/root/usr/share/applications/*.desktop ||

@@ -3,6 +3,7 @@
 #include "data/DataBaseOperateADOUnit.h"
 #include "engine/PasswordHash.h"
 #include "tests/support/MessageRecorder.h"
+#include "tests/support/NeedsServer.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TempEngineDatabase.h"
 
@@ -23,7 +24,7 @@ bool OnSharedServer() {
 
 TEST(SharedServer, TwoWorkstationsAtOnceGetDistinctCodesAndLoseNothing) {
     if (!OnSharedServer())
-        GTEST_SKIP() << "needs KELVO_TEST_SERVER";
+        GTEST_SKIP() << kNeedsPostgresServer;
     TTempEngineDatabase db;
     const QString start = db.TempPath(QStringLiteral("start"));
     constexpr int kEach = 15;
@@ -84,7 +85,7 @@ private:
 
 TEST(SharedServer, ARestartFailsOneActionWithTheMessageAndTheNextReconnects) {
     if (!OnSharedServer())
-        GTEST_SKIP() << "needs KELVO_TEST_SERVER";
+        GTEST_SKIP() << kNeedsPostgresServer;
     OwnCluster cluster;
     ASSERT_TRUE(cluster.Started());
     TMessageRecorder messages;
@@ -108,7 +109,7 @@ TEST(SharedServer, ARestartFailsOneActionWithTheMessageAndTheNextReconnects) {
 // scripts through kelvosql from a workstation.
 TEST(SharedServer, KelvosqlFillsAnEmptyDatabaseWithTheSchemaAndTheDemo) {
     if (!OnSharedServer())
-        GTEST_SKIP() << "needs KELVO_TEST_SERVER";
+        GTEST_SKIP() << kNeedsPostgresServer;
     TTempEngineDatabase db{TTempEngineDatabase::TSchema::Empty};
     const auto kelvosql = [&db](QStringList arguments) {
         QProcess process;

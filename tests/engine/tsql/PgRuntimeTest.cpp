@@ -1,6 +1,7 @@
 #include "engine/pg/PgRuntime.h"
 #include "engine/ServerRoute.h"
 #include "engine/tsql/TsqlTranslator.h"
+#include "tests/support/NeedsServer.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +42,7 @@ QString Value(PGconn* connection, const char* sql) {
 // runtime's collation on its columns, keys and indexes, with its rows.
 TEST(PgRuntime, ANewRuntimeMovesAnOlderDatabaseToItsCollation) {
     if (qEnvironmentVariableIsEmpty("KELVO_TEST_SERVER"))
-        GTEST_SKIP() << "needs KELVO_TEST_SERVER";
+        GTEST_SKIP() << kNeedsPostgresServer;
     PGconn* admin = Connect(QStringLiteral("postgres"));
     ASSERT_EQ(PQstatus(admin), CONNECTION_OK) << PQerrorMessage(admin);
     Value(admin, "DROP DATABASE IF EXISTS kelvo_runtime_upgrade");

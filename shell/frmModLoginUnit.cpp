@@ -79,4 +79,6 @@ TfrmModLogin::TfrmModLogin(QWidget* parent) : TfrmModNormal(parent) {
     setMinimumWidth(340);
     btnOk->setAutoDefault(false);
     btnCancel->setAutoDefault(false);
+    // Enter moves on instead of pressing a button; new users look for how to log in.
+    btnOk->setToolTip(QStringLiteral("回车键移到下一个输入项；焦点在本按钮上时按空格键登录"));
 }

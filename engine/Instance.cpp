@@ -46,10 +46,22 @@ QString CleanPath(const QString& path) {
     return QDir::cleanPath(QFileInfo(trimmed).absoluteFilePath());
 }
 
+// One text for every name of a file: links and ".." resolved, also for a file not made yet
+// (through its folder), so that a database's companion files are known before they exist.
 QString SamePathKey(const QString& path) {
-    const QFileInfo info(path);
+    const QFileInfo info(CleanPath(path));
     const QString canonical = info.canonicalFilePath();
-    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+    if (!canonical.isEmpty())
+        return canonical;
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return folder.isEmpty() ? info.absoluteFilePath() : folder + QLatin1Char('/') + info.fileName();
+}
+
+// The files of a database on disk: its data file and log, and the files SQLite keeps beside the
+// data file (shared memory, a rollback journal, a log under its own default name).
+QStringList FilesOf(const QString& dataFile, const QString& logFile) {
+    return {dataFile, logFile, dataFile + QStringLiteral("-wal"), dataFile + QStringLiteral("-shm"),
+            dataFile + QStringLiteral("-journal")};
 }
 
 // Logins already proven in this process, so that every further connection of a program does not
@@ -311,8 +323,10 @@ std::optional<DatabaseEntry> Instance::FindByFile(const QString& path) const {
     Statement query(master.get(), QString::fromLatin1(kEntryQuery));
     while (query.Step()) {
         DatabaseEntry entry = ReadEntry(query);
-        if (SamePathKey(entry.dataFile) == key || SamePathKey(entry.logFile) == key)
-            return entry;
+        for (const QString& file : FilesOf(entry.dataFile, entry.logFile)) {
+            if (SamePathKey(file) == key)
+                return entry;
+        }
     }
     return std::nullopt;
 }
@@ -459,7 +473,8 @@ DatabaseEntry Instance::Attach(const QString& name, const QString& dataFileArg,
     const DatabaseFileRow& dataRow = primary.files[0];
     const DatabaseFileRow& logRow = primary.files[1];
     QString logFile = CleanPath(logFileArg);
-    if (logFileArg.trimmed().isEmpty()) {
+    const bool newLog = logFileArg.trimmed().isEmpty();
+    if (newLog) {
         QString logName = RecordedFileName(logRow.filename);
         if (logName.isEmpty())
             logName = QFileInfo(dataFile).completeBaseName() + QStringLiteral("_log.ldf");
@@ -467,17 +482,24 @@ DatabaseEntry Instance::Attach(const QString& name, const QString& dataFileArg,
         // A log that still holds something is not ours to overwrite.
         if (QFileInfo(logFile).size() > 0)
             throw FileExists(logFile);
+    } else if (!QFileInfo(logFile).isFile()) {
+        throw FileMissing(logFile);
+    }
+    // Whatever the data file records and whatever the caller names, the log is written only
+    // when it is one: the data file itself, another database's file or any other file is not.
+    if (SamePathKey(logFile) == SamePathKey(dataFile) ||
+        (QFileInfo::exists(logFile) && !CanBeLogOf(logFile, dataFile)))
+        throw NotTheLog(logFile, name);
+    if (FindByFile(logFile))
+        throw FileInUse(logFile);
+    if (newLog) {
         QFile fresh(logFile);
         if (!fresh.open(QIODevice::WriteOnly | QIODevice::Truncate))
             throw TsqlError(5123, QStringLiteral("CREATE FILE encountered operating system "
                                                  "error while attempting to open or create the "
                                                  "physical file '%1'.")
                                       .arg(logFile));
-    } else if (!QFileInfo(logFile).isFile()) {
-        throw FileMissing(logFile);
     }
-    if (FindByFile(logFile))
-        throw FileInUse(logFile);
 
     {
         HandlePtr db;

@@ -1,5 +1,6 @@
 #include "engine/Session.h"
 
+#include "engine/AdminCommands.h"
 #include "engine/Database.h"
 #include "engine/EngineCommands.h"
 #include "engine/LogFileVfs.h"
@@ -162,6 +163,7 @@ std::unique_ptr<Session> Session::Open(const QString& server, const QString& log
                                            "--create-instance.")
                                 .arg(directory));
     instance.VerifyLogin(login, password);
+    RemoveStaleStagingFiles(instance.Directory());
     const QString name =
         database.trimmed().isEmpty() ? instance.DefaultDatabase(login) : database.trimmed();
     const std::optional<DatabaseEntry> entry = instance.Find(name);

@@ -1,5 +1,6 @@
 #include "EngineFixture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -7,6 +8,8 @@
 #include <QSqlQuery>
 
 #include <map>
+
+#include <sys/file.h>
 
 using namespace kelvo::engine;
 
@@ -395,4 +398,36 @@ TEST_F(AdminCommandsTest, CheckDbNeverCallsADatabaseItCannotReadClean) {
         EXPECT_EQ(ErrorOf(*master_, QStringLiteral("DBCC CHECKDB ([%1])").arg(name)), c.error)
             << c.damage;
     }
+}
+
+TEST_F(AdminCommandsTest, CopiesLeftByAKilledBackupGoAtTheNextBackupOrStart) {
+    const QString folder = InstanceDir() + QStringLiteral("/backups ") + database_;
+    ASSERT_TRUE(QDir().mkpath(folder));
+    auto write = [](const QString& path) {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(64 * 1024, 'x'));
+    };
+    const QString stale = folder + QStringLiteral("/.kelvo-backup-Ab12cD");
+    const QString staleRestore = InstanceDir() + QStringLiteral("/.kelvo-restore-Zz9Yy8");
+    const QString inUse = folder + QStringLiteral("/.kelvo-backup-LiVe00");
+    const QString unrelated = folder + QStringLiteral("/.kelvo-backup");
+    for (const QString& path : {stale, staleRestore, inUse, unrelated})
+        write(path);
+    // A backup still working on its copy holds it locked.
+    QFile live(inUse);
+    ASSERT_TRUE(live.open(QIODevice::ReadOnly));
+    ASSERT_EQ(flock(live.handle(), LOCK_EX | LOCK_NB), 0);
+
+    Run(*master_, Backup(folder + QStringLiteral("/full.bak")));
+    EXPECT_FALSE(QFile::exists(stale));
+    EXPECT_TRUE(QFile::exists(inUse));
+    EXPECT_TRUE(QFile::exists(unrelated));
+    EXPECT_TRUE(QFile::exists(staleRestore));
+    // The next start of the instance clears its own folder.
+    Connect();
+    EXPECT_FALSE(QFile::exists(staleRestore));
+    live.close();
+    Run(*master_, Backup(folder + QStringLiteral("/full.bak")));
+    EXPECT_FALSE(QFile::exists(inUse));
 }

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSysInfo>
+#include <QThread>
 
 #include <sodium.h>
 #include <sqlite3.h>
@@ -108,6 +109,58 @@ private:
 VerifiedLogins& Verified() {
     static VerifiedLogins logins;
     return logins;
+}
+
+// A hash of a random password in the form of the real ones, checked for logins that do not
+// exist.
+const QString& DummyHash() {
+    static const QString hash = [] {
+        QByteArray random(32, Qt::Uninitialized);
+        randombytes_buf(random.data(), static_cast<size_t>(random.size()));
+        return HashPassword(QString::fromLatin1(random.toBase64()));
+    }();
+    return hash;
+}
+
+// Failed logins of this process by login name. After a few in a row, each further failure is
+// answered later, doubling up to a few seconds, which slows guessing through this process
+// (every program is its own client of the in-process engine). The right password is never
+// delayed, so the real user is not locked out; it clears the count.
+class LoginFailures {
+public:
+    static constexpr int kFree = 3;
+    static constexpr unsigned long kFirstDelayMs = 250;
+    static constexpr unsigned long kMaxDelayMs = 4000;
+
+    [[noreturn]] void Failed(const QString& login) {
+        int count = 0;
+        {
+            std::lock_guard lock(mutex_);
+            count = ++counts_[login.toLower()];
+        }
+        if (count > kFree)
+            QThread::msleep(DelayMs(count));
+        throw LoginFailed(login);
+    }
+    void Succeeded(const QString& login) {
+        std::lock_guard lock(mutex_);
+        counts_.erase(login.toLower());
+    }
+    static unsigned long DelayMs(int failures) {
+        if (failures <= kFree)
+            return 0;
+        const int doublings = std::min(failures - kFree - 1, 8);
+        return std::min(kFirstDelayMs << doublings, kMaxDelayMs);
+    }
+
+private:
+    std::mutex mutex_;
+    std::map<QString, int> counts_;
+};
+
+LoginFailures& Failures() {
+    static LoginFailures failures;
+    return failures;
 }
 
 void RemoveFiles(std::initializer_list<QString> paths) {
@@ -270,13 +323,17 @@ void Instance::VerifyLogin(const QString& login, const QString& password) const 
     HandlePtr master = OpenMaster();
     Statement query(master.get(), QStringLiteral("SELECT password FROM sysxlogins WHERE name = ?"));
     query.Bind(1, login);
-    if (!query.Step())
-        throw LoginFailed(login);
+    if (!query.Step()) {
+        // As long as for a login that exists, so that the time does not tell which ones do.
+        VerifyPassword(DummyHash(), password);
+        Failures().Failed(login);
+    }
     const QString stored = query.Text(0);
     if (Verified().Contains(login, stored, password))
         return;
     if (!VerifyPassword(stored, password))
-        throw LoginFailed(login);
+        Failures().Failed(login);
+    Failures().Succeeded(login);
     Verified().Add(login, stored, password);
 }
 
@@ -392,6 +449,17 @@ DatabaseEntry Instance::CreateDatabase(const QString& name) const {
                 throw FileExists(file);
         }
         filesMade = true;
+        // Made readable by their owner only before SQLite opens them: the log and shared memory
+        // it makes take the data file's mode.
+        for (const QString& file : {dataFile, logFile}) {
+            QFile made(file);
+            if (!made.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
+                !made.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+                throw TsqlError(5123, QStringLiteral("CREATE FILE encountered operating system "
+                                                     "error while attempting to open or create "
+                                                     "the physical file '%1'.")
+                                          .arg(file));
+        }
         {
             HandlePtr db = OpenDatabase(dataFile, logFile, busyTimeoutMs_, true, true);
             InitializeCatalog(db.get(), name, dataFile, name, logFile,

@@ -129,6 +129,22 @@ TEST_F(LoginTest, RefusesWrongLoginsWithSqlServerMessage) {
         Session::Open(Server(), QStringLiteral("SA"), QString::fromUtf8(kSaPassword), database_));
 }
 
+TEST_F(LoginTest, RepeatedFailuresAreSlowedButNeverLockTheRealUserOut) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        for (const char* login : {"sa", "Nobody 中"}) {
+            try {
+                Session::Open(Server(), QString::fromUtf8(login), QStringLiteral("guess"),
+                              database_);
+                ADD_FAILURE() << "login accepted: " << login;
+            } catch (const TsqlError& error) {
+                EXPECT_EQ(error.Number(), 18456);
+            }
+        }
+    }
+    EXPECT_NO_THROW(
+        Session::Open(Server(), QStringLiteral("sa"), QString::fromUtf8(kSaPassword), database_));
+}
+
 TEST_F(LoginTest, ConnectErrorsForServerAndDatabase) {
     struct Case {
         QString server;
@@ -207,6 +223,21 @@ TEST_F(DatabaseTest, CreateUseAndDrop) {
     EXPECT_FALSE(QFileInfo::exists(InstanceDir() + "/Sales.mdf"));
     EXPECT_FALSE(QFileInfo::exists(InstanceDir() + "/Sales_log.ldf"));
     EXPECT_EQ(ErrorOf(*session, QStringLiteral("USE Sales")), 911);
+}
+
+TEST_F(DatabaseTest, NewDatabaseFilesAreTheOwnersAlone) {
+    auto master = Connect(QStringLiteral("master"));
+    const QString name = database_ + QStringLiteral("_private");
+    Run(*master, QStringLiteral("CREATE DATABASE [%1]").arg(name));
+    auto session = Connect(name);
+    Run(*session, QStringLiteral("CREATE TABLE t (n int NULL)"));
+    for (const QString& file : {InstanceDir() + u'/' + name + QStringLiteral(".mdf"),
+                                InstanceDir() + u'/' + name + QStringLiteral("_log.ldf")}) {
+        EXPECT_EQ(QFileInfo(file).permissions() &
+                      ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
+                  QFileDevice::Permissions())
+            << file.toStdString();
+    }
 }
 
 TEST_F(DatabaseTest, NamesThatAreNotPlainFileNamesAreRefused) {

@@ -15,6 +15,7 @@
 #include <QTemporaryFile>
 
 #include <sqlite3.h>
+#include <sys/file.h>
 
 #include <optional>
 
@@ -118,16 +119,17 @@ QString DevicePath(const AdminContext& context, const TranslatedStatement& state
     return QDir::cleanPath(path);
 }
 
-// A file of the engine's own in folder, removed again unless it is kept by renaming it.
+// A file of the engine's own in folder, removed again unless it is kept by renaming it. It stays
+// open and locked while it lives, which tells it from one a killed process left.
 std::unique_ptr<QTemporaryFile> StagingFile(const QString& folder, const char* what) {
+    RemoveStaleStagingFiles(folder);
     auto file = std::make_unique<QTemporaryFile>(
         folder + QStringLiteral("/.kelvo-%1-XXXXXX").arg(QLatin1String(what)));
-    if (!file->open())
+    if (!file->open() || flock(file->handle(), LOCK_EX | LOCK_NB) != 0)
         throw TsqlError(5123, QStringLiteral("CREATE FILE encountered operating system error "
                                              "while attempting to open or create a file in "
                                              "'%1': %2")
                                   .arg(folder, file->errorString()));
-    file->close();
     return file;
 }
 
@@ -514,6 +516,19 @@ void RestoreInfo(const TranslatedStatement& statement, const AdminContext& conte
 }
 
 } // namespace
+
+void RemoveStaleStagingFiles(const QString& folder) {
+    const QDir dir(folder);
+    const QStringList names =
+        dir.entryList({QStringLiteral(".kelvo-backup-*"), QStringLiteral(".kelvo-restore-*")},
+                      QDir::Files | QDir::Hidden);
+    for (const QString& name : names) {
+        QFile file(dir.filePath(name));
+        // Removed under its lock, so that no copy in use goes.
+        if (file.open(QIODevice::ReadOnly) && flock(file.handle(), LOCK_EX | LOCK_NB) == 0)
+            QFile::remove(file.fileName());
+    }
+}
 
 bool RunAdminCommand(const TranslatedStatement& statement, const AdminContext& context) {
     switch (statement.kind) {

@@ -20,6 +20,10 @@ struct AdminContext {
     const Session::Sink& sink; // row sets and messages, progress messages as they happen
 };
 
+// Removes the copies that a BACKUP or RESTORE killed on the way left in folder; a copy that a
+// live process still works on stays.
+void RemoveStaleStagingFiles(const QString& folder);
+
 // Runs the statement when it is one of these commands; false when it is not.
 bool RunAdminCommand(const TranslatedStatement& statement, const AdminContext& context);
 

@@ -3,6 +3,7 @@
 #include "engine/Database.h"
 #include "engine/SqlServerError.h"
 
+#include <QFileInfo>
 #include <QHash>
 #include <QSet>
 
@@ -72,6 +73,17 @@ std::vector<CheckMessage> ObjectLines(sqlite3* db) {
     return lines;
 }
 
+// A database whose files are gone or empty cannot be checked, whatever an open connection still
+// shows of it: SQLite reads an empty file as an empty, sound database.
+void RequireReadableFiles(const DatabaseEntry& entry) {
+    for (const QString& file : {entry.dataFile, entry.logFile}) {
+        if (!QFileInfo(file).isFile())
+            throw FileMissing(file);
+    }
+    if (QFileInfo(entry.dataFile).size() == 0)
+        throw NotADataFile(entry.dataFile);
+}
+
 } // namespace
 
 void RunCheckDb(const TranslatedStatement& statement, const AdminContext& context) {
@@ -116,10 +128,14 @@ void RunCheckDb(const TranslatedStatement& statement, const AdminContext& contex
         if (!found)
             throw DatabaseMissing(name);
         entry = *found;
+        RequireReadableFiles(entry);
         own = OpenDatabase(entry.dataFile, entry.logFile, context.busyTimeoutMs);
         db = own.get();
     }
 
+    RequireReadableFiles(entry);
+    // The catalog that makes the file a database must be there too.
+    ReadPrimaryFile(entry.dataFile, db);
     const QStringList problems =
         IntegrityProblems(db, statement.options.contains(QStringLiteral("PHYSICAL_ONLY")));
     std::vector<CheckMessage> messages{

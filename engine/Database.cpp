@@ -5,7 +5,9 @@
 #include "engine/tsql/TsqlCollation.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
+#include <QtEndian>
 
 #include <sqlite3.h>
 
@@ -245,6 +247,44 @@ PrimaryFile ReadPrimaryFile(const QString& dataFile, sqlite3* handle) {
     return result;
 }
 
+bool CanBeLogOf(const QString& logFile, const QString& dataFile) {
+    QFile log(logFile);
+    QFile data(dataFile);
+    if (!log.open(QIODevice::ReadOnly) || !data.open(QIODevice::ReadOnly))
+        return false;
+    if (log.size() == 0)
+        return true;
+    // SQLite's file formats: the database header holds the page size at offset 16 (1 stands
+    // for 65536); a log's 32-byte header starts with its magic number, version and page size
+    // and ends with a checksum over the first 24 bytes, in the byte order the magic names.
+    constexpr quint32 kLogMagic = 0x377f0682;
+    constexpr quint32 kLogVersion = 3007000;
+    const QByteArray head = data.read(100);
+    const QByteArray header = log.read(32);
+    if (head.size() < 100 || !head.startsWith("SQLite format 3") || header.size() < 32)
+        return false;
+    quint32 pageSize = qFromBigEndian<quint16>(head.constData() + 16);
+    if (pageSize == 1)
+        pageSize = 65536;
+    const auto word = [&](int i) {
+        return qFromBigEndian<quint32>(header.constData() + 4 * i);
+    };
+    if ((word(0) & ~1u) != kLogMagic || word(1) != kLogVersion || word(2) != pageSize)
+        return false;
+    const bool bigEndian = (word(0) & 1u) != 0;
+    quint32 s0 = 0;
+    quint32 s1 = 0;
+    for (int i = 0; i < 6; i += 2) {
+        const char* at = header.constData() + 4 * i;
+        const quint32 x0 = bigEndian ? qFromBigEndian<quint32>(at) : qFromLittleEndian<quint32>(at);
+        const quint32 x1 =
+            bigEndian ? qFromBigEndian<quint32>(at + 4) : qFromLittleEndian<quint32>(at + 4);
+        s0 += x0 + s1;
+        s1 += x1 + s0;
+    }
+    return s0 == word(6) && s1 == word(7);
+}
+
 qint64 FilePages(const QString& path) {
     const qint64 bytes = QFileInfo(path).size();
     return (bytes + 8191) / 8192;
@@ -267,6 +307,13 @@ TsqlError FileInUse(const QString& path) {
 TsqlError FileExists(const QString& path) {
     return TsqlError(
         5170, QStringLiteral("Cannot create file '%1' because it already exists.").arg(path));
+}
+
+TsqlError NotTheLog(const QString& logFile, const QString& database) {
+    return TsqlError(5173, QStringLiteral("One or more files do not match the primary file of the "
+                                          "database. The file '%1' is not the log of database "
+                                          "'%2'; nothing was written to it.")
+                               .arg(logFile, database));
 }
 
 TsqlError NotADataFile(const QString& path) {

@@ -77,6 +77,11 @@ PrimaryFile ReadPrimaryFile(const QString& dataFile, sqlite3* handle = nullptr);
 std::vector<DatabaseFileRow> ReadSysfiles(sqlite3* db,
                                           const QString& schema = QStringLiteral("main"));
 
+// True when logFile can serve as dataFile's log without losing anything: an empty file, or a
+// write-ahead log with a sound header for the data file's page size. A text, a data file or any
+// other file is no log, and opening it as one would overwrite it.
+bool CanBeLogOf(const QString& logFile, const QString& dataFile);
+
 // 8 KB pages a file takes on disk.
 qint64 FilePages(const QString& path);
 
@@ -85,5 +90,6 @@ TsqlError FileMissing(const QString& path);
 TsqlError FileInUse(const QString& path);
 TsqlError FileExists(const QString& path);
 TsqlError NotADataFile(const QString& path);
+TsqlError NotTheLog(const QString& logFile, const QString& database);
 
 } // namespace kelvo::engine

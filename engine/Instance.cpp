@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSysInfo>
+#include <QThread>
 
 #include <sodium.h>
 #include <sqlite3.h>
@@ -46,10 +47,22 @@ QString CleanPath(const QString& path) {
     return QDir::cleanPath(QFileInfo(trimmed).absoluteFilePath());
 }
 
+// One text for every name of a file: links and ".." resolved, also for a file not made yet
+// (through its folder), so that a database's companion files are known before they exist.
 QString SamePathKey(const QString& path) {
-    const QFileInfo info(path);
+    const QFileInfo info(CleanPath(path));
     const QString canonical = info.canonicalFilePath();
-    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+    if (!canonical.isEmpty())
+        return canonical;
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return folder.isEmpty() ? info.absoluteFilePath() : folder + QLatin1Char('/') + info.fileName();
+}
+
+// The files of a database on disk: its data file and log, and the files SQLite keeps beside the
+// data file (shared memory, a rollback journal, a log under its own default name).
+QStringList FilesOf(const QString& dataFile, const QString& logFile) {
+    return {dataFile, logFile, dataFile + QStringLiteral("-wal"), dataFile + QStringLiteral("-shm"),
+            dataFile + QStringLiteral("-journal")};
 }
 
 // Logins already proven in this process, so that every further connection of a program does not
@@ -96,6 +109,58 @@ private:
 VerifiedLogins& Verified() {
     static VerifiedLogins logins;
     return logins;
+}
+
+// A hash of a random password in the form of the real ones, checked for logins that do not
+// exist.
+const QString& DummyHash() {
+    static const QString hash = [] {
+        QByteArray random(32, Qt::Uninitialized);
+        randombytes_buf(random.data(), static_cast<size_t>(random.size()));
+        return HashPassword(QString::fromLatin1(random.toBase64()));
+    }();
+    return hash;
+}
+
+// Failed logins of this process by login name. After a few in a row, each further failure is
+// answered later, doubling up to a few seconds, which slows guessing through this process
+// (every program is its own client of the in-process engine). The right password is never
+// delayed, so the real user is not locked out; it clears the count.
+class LoginFailures {
+public:
+    static constexpr int kFree = 3;
+    static constexpr unsigned long kFirstDelayMs = 250;
+    static constexpr unsigned long kMaxDelayMs = 4000;
+
+    [[noreturn]] void Failed(const QString& login) {
+        int count = 0;
+        {
+            std::lock_guard lock(mutex_);
+            count = ++counts_[login.toLower()];
+        }
+        if (count > kFree)
+            QThread::msleep(DelayMs(count));
+        throw LoginFailed(login);
+    }
+    void Succeeded(const QString& login) {
+        std::lock_guard lock(mutex_);
+        counts_.erase(login.toLower());
+    }
+    static unsigned long DelayMs(int failures) {
+        if (failures <= kFree)
+            return 0;
+        const int doublings = std::min(failures - kFree - 1, 8);
+        return std::min(kFirstDelayMs << doublings, kMaxDelayMs);
+    }
+
+private:
+    std::mutex mutex_;
+    std::map<QString, int> counts_;
+};
+
+LoginFailures& Failures() {
+    static LoginFailures failures;
+    return failures;
 }
 
 void RemoveFiles(std::initializer_list<QString> paths) {
@@ -258,13 +323,17 @@ void Instance::VerifyLogin(const QString& login, const QString& password) const 
     HandlePtr master = OpenMaster();
     Statement query(master.get(), QStringLiteral("SELECT password FROM sysxlogins WHERE name = ?"));
     query.Bind(1, login);
-    if (!query.Step())
-        throw LoginFailed(login);
+    if (!query.Step()) {
+        // As long as for a login that exists, so that the time does not tell which ones do.
+        VerifyPassword(DummyHash(), password);
+        Failures().Failed(login);
+    }
     const QString stored = query.Text(0);
     if (Verified().Contains(login, stored, password))
         return;
     if (!VerifyPassword(stored, password))
-        throw LoginFailed(login);
+        Failures().Failed(login);
+    Failures().Succeeded(login);
     Verified().Add(login, stored, password);
 }
 
@@ -311,8 +380,10 @@ std::optional<DatabaseEntry> Instance::FindByFile(const QString& path) const {
     Statement query(master.get(), QString::fromLatin1(kEntryQuery));
     while (query.Step()) {
         DatabaseEntry entry = ReadEntry(query);
-        if (SamePathKey(entry.dataFile) == key || SamePathKey(entry.logFile) == key)
-            return entry;
+        for (const QString& file : FilesOf(entry.dataFile, entry.logFile)) {
+            if (SamePathKey(file) == key)
+                return entry;
+        }
     }
     return std::nullopt;
 }
@@ -378,6 +449,17 @@ DatabaseEntry Instance::CreateDatabase(const QString& name) const {
                 throw FileExists(file);
         }
         filesMade = true;
+        // Made readable by their owner only before SQLite opens them: the log and shared memory
+        // it makes take the data file's mode.
+        for (const QString& file : {dataFile, logFile}) {
+            QFile made(file);
+            if (!made.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
+                !made.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+                throw TsqlError(5123, QStringLiteral("CREATE FILE encountered operating system "
+                                                     "error while attempting to open or create "
+                                                     "the physical file '%1'.")
+                                          .arg(file));
+        }
         {
             HandlePtr db = OpenDatabase(dataFile, logFile, busyTimeoutMs_, true, true);
             InitializeCatalog(db.get(), name, dataFile, name, logFile,
@@ -459,7 +541,8 @@ DatabaseEntry Instance::Attach(const QString& name, const QString& dataFileArg,
     const DatabaseFileRow& dataRow = primary.files[0];
     const DatabaseFileRow& logRow = primary.files[1];
     QString logFile = CleanPath(logFileArg);
-    if (logFileArg.trimmed().isEmpty()) {
+    const bool newLog = logFileArg.trimmed().isEmpty();
+    if (newLog) {
         QString logName = RecordedFileName(logRow.filename);
         if (logName.isEmpty())
             logName = QFileInfo(dataFile).completeBaseName() + QStringLiteral("_log.ldf");
@@ -467,17 +550,24 @@ DatabaseEntry Instance::Attach(const QString& name, const QString& dataFileArg,
         // A log that still holds something is not ours to overwrite.
         if (QFileInfo(logFile).size() > 0)
             throw FileExists(logFile);
+    } else if (!QFileInfo(logFile).isFile()) {
+        throw FileMissing(logFile);
+    }
+    // Whatever the data file records and whatever the caller names, the log is written only
+    // when it is one: the data file itself, another database's file or any other file is not.
+    if (SamePathKey(logFile) == SamePathKey(dataFile) ||
+        (QFileInfo::exists(logFile) && !CanBeLogOf(logFile, dataFile)))
+        throw NotTheLog(logFile, name);
+    if (FindByFile(logFile))
+        throw FileInUse(logFile);
+    if (newLog) {
         QFile fresh(logFile);
         if (!fresh.open(QIODevice::WriteOnly | QIODevice::Truncate))
             throw TsqlError(5123, QStringLiteral("CREATE FILE encountered operating system "
                                                  "error while attempting to open or create the "
                                                  "physical file '%1'.")
                                       .arg(logFile));
-    } else if (!QFileInfo(logFile).isFile()) {
-        throw FileMissing(logFile);
     }
-    if (FindByFile(logFile))
-        throw FileInUse(logFile);
 
     {
         HandlePtr db;

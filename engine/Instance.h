@@ -50,7 +50,8 @@ public:
     QString DefaultDatabase(const QString& login) const;
 
     std::optional<DatabaseEntry> Find(const QString& name) const;
-    // The attached database that uses this file as data or log file.
+    // The attached database that uses this file as data or log file, or as one of the files
+    // SQLite keeps beside its data file (-wal, -shm, -journal), under any name of the file.
     std::optional<DatabaseEntry> FindByFile(const QString& path) const;
 
     DatabaseEntry CreateDatabase(const QString& name) const;

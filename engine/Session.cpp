@@ -1,5 +1,6 @@
 #include "engine/Session.h"
 
+#include "engine/AdminCommands.h"
 #include "engine/Database.h"
 #include "engine/EngineCommands.h"
 #include "engine/LogFileVfs.h"
@@ -162,6 +163,7 @@ std::unique_ptr<Session> Session::Open(const QString& server, const QString& log
                                            "--create-instance.")
                                 .arg(directory));
     instance.VerifyLogin(login, password);
+    RemoveStaleStagingFiles(instance.Directory());
     const QString name =
         database.trimmed().isEmpty() ? instance.DefaultDatabase(login) : database.trimmed();
     const std::optional<DatabaseEntry> entry = instance.Find(name);
@@ -194,7 +196,9 @@ void Session::Use(const DatabaseEntry& entry) {
     AbandonCursors();
     ClearStatementCache();
     catalog_.reset();
+    turn_ = std::make_unique<WriteTurn>(instance_.Directory(), entry.dataFile);
     handle_ = std::move(handle);
+    SetLockTimeout(options_.lockTimeoutMs);
     catalog_ = std::make_unique<tsql::SqliteCatalog>(handle_.get());
     current_ = entry;
     transactionCount_ = 0;
@@ -277,13 +281,49 @@ std::vector<StatementResult> Session::Execute(const QString& batch,
 
 void Session::SyncTransactionCount() {
     // SQLite ends a transaction by itself on some errors (disk full, interrupt).
-    if (transactionCount_ > 0 && sqlite3_get_autocommit(handle_.get()) != 0)
+    if (transactionCount_ > 0 && sqlite3_get_autocommit(handle_.get()) != 0) {
         transactionCount_ = 0;
+        turn_->Leave();
+    }
+}
+
+void Session::SetLockTimeout(int milliseconds) {
+    options_.lockTimeoutMs = milliseconds < 0 ? -1 : milliseconds;
+    // Once a writer has its turn, SQLite waits only for work outside the queue (the instance's
+    // administration, a checkpoint), with the same patience.
+    sqlite3_busy_timeout(handle_.get(), milliseconds < 0 ? std::numeric_limits<int>::max()
+                                                         : std::max(milliseconds, 1));
+}
+
+bool Session::TakeTurnFor(const TranslatedStatement& statement) {
+    switch (statement.kind) {
+    case StatementKind::Insert:
+    case StatementKind::Update:
+    case StatementKind::Delete:
+    case StatementKind::CreateTable:
+    case StatementKind::CreateIndex:
+    case StatementKind::DropTable:
+    case StatementKind::CreateFunction:
+        break;
+    default:
+        return false;
+    }
+    if (transactionCount_ > 0 || turn_->Held())
+        return false;
+    turn_->Take(options_.lockTimeoutMs);
+    return true;
 }
 
 void Session::RunStatement(const TranslatedStatement& statement, const QVariantList& parameters,
                            qsizetype& nextParameter, const Sink& sink) {
     SyncTransactionCount();
+    struct TurnForStatement {
+        WriteTurn* turn;
+        ~TurnForStatement() {
+            if (turn != nullptr)
+                turn->Leave();
+        }
+    } const ownTurn{TakeTurnFor(statement) ? turn_.get() : nullptr};
     try {
         switch (statement.kind) {
         case StatementKind::Insert:
@@ -354,6 +394,8 @@ void Session::RunStatement(const TranslatedStatement& statement, const QVariantL
             break;
         case StatementKind::SetOption:
             // One table of a session at a time takes explicit identity values.
+            if (statement.objectName == QLatin1String("LOCK_TIMEOUT"))
+                SetLockTimeout(statement.options.value(0).toInt());
             if (statement.objectName == QLatin1String("IDENTITY_INSERT")) {
                 if (statement.options.value(1) == QLatin1String("ON"))
                     identityInsert_ = statement.options.value(0);
@@ -551,8 +593,15 @@ void Session::CreateFunction(const TranslatedStatement& statement) {
 
 void Session::BeginTransaction() {
     SyncTransactionCount();
-    if (transactionCount_ == 0)
-        Exec(handle_.get(), QStringLiteral("BEGIN IMMEDIATE"));
+    if (transactionCount_ == 0) {
+        turn_->Take(options_.lockTimeoutMs);
+        try {
+            Exec(handle_.get(), QStringLiteral("BEGIN IMMEDIATE"));
+        } catch (const TsqlError&) {
+            turn_->Leave();
+            throw;
+        }
+    }
     ++transactionCount_;
 }
 
@@ -561,8 +610,10 @@ void Session::CommitTransaction() {
     if (transactionCount_ == 0)
         throw TsqlError(3902, QStringLiteral("The COMMIT TRANSACTION request has no "
                                              "corresponding BEGIN TRANSACTION."));
-    if (transactionCount_ == 1)
+    if (transactionCount_ == 1) {
         Exec(handle_.get(), QStringLiteral("COMMIT"));
+        turn_->Leave();
+    }
     --transactionCount_;
 }
 
@@ -575,6 +626,7 @@ void Session::RollbackTransaction() {
     Exec(handle_.get(), QStringLiteral("ROLLBACK"));
     transactionCount_ = 0;
     KeepIdentities(identities);
+    turn_->Leave();
 }
 
 std::vector<std::pair<QString, qint64>> Session::IdentitiesTaken() const {

@@ -4,6 +4,7 @@
 #include "engine/RowReader.h"
 #include "engine/SqliteHandle.h"
 #include "engine/StatementCounters.h"
+#include "engine/WriteTurn.h"
 #include "engine/tsql/TsqlCatalog.h"
 #include "engine/tsql/TsqlTranslator.h"
 
@@ -70,7 +71,11 @@ private:
 class Session {
 public:
     struct Options {
+        // How long the instance's own catalog work waits for another program.
         int busyTimeoutMs = kDefaultBusyTimeoutMs;
+        // How long a write waits for the writers before it (SET LOCK_TIMEOUT): -1, SQL Server's
+        // default, as long as it takes.
+        int lockTimeoutMs = -1;
     };
 
     // Connects to the instance a server name stands for. An empty database starts in the
@@ -152,6 +157,9 @@ private:
     void SyncTransactionCount();
     // 544 for an identity value given while IDENTITY_INSERT is off, 545 for one missing while on.
     void CheckIdentityInsert(const TranslatedStatement& statement) const;
+    void SetLockTimeout(int milliseconds);
+    // A statement that writes outside a transaction takes its turn for as long as it runs.
+    bool TakeTurnFor(const TranslatedStatement& statement);
 
     Instance instance_;
     Options options_;
@@ -170,6 +178,8 @@ private:
     QHash<const QChar*, CachedStatement> statements_;
     std::vector<std::weak_ptr<Cursor>> cursors_;
     int transactionCount_ = 0;
+    // Held from the start of a transaction, or of a write outside one, to its end.
+    std::unique_ptr<WriteTurn> turn_;
 };
 
 } // namespace kelvo::engine

@@ -1,5 +1,7 @@
 #include "engine/SqlServerError.h"
 
+#include "engine/tsql/TsqlAst.h"
+
 #include <QRegularExpression>
 
 #include <cstring>
@@ -282,6 +284,10 @@ TsqlError SqliteError(sqlite3* db, int rc, const TranslatedStatement* statement)
             195, QStringLiteral("'%1' is not a recognized built-in function name.").arg(function),
             line);
     }
+    // SQLite's parser and evaluator nest per level too, within limits of their own.
+    if (message == QLatin1String("parser stack overflow") ||
+        message.startsWith(QLatin1String("Expression tree is too large")))
+        return tsql::NestedTooDeeply(line);
     if (message.contains(QLatin1String("syntax error"))) {
         static const QRegularExpression near(QStringLiteral("near \"(.*)\": syntax error"));
         const auto match = near.match(message);

@@ -177,10 +177,12 @@ bool PgDriver::open(const QString& database, const QString& user, const QString&
     }
     // Keywords and values apart: nothing in a value can add another setting.
     const QByteArray values[] = {
-        host.toUtf8(),     port > 0 ? QByteArray::number(port) : QByteArray(),
-        database.toUtf8(), user.toUtf8(),
-        password.toUtf8(), timeout,
-        "kelvo",           "UTF8"};
+        host.toUtf8(), port > 0 ? QByteArray::number(port) : QByteArray(), database.toUtf8(),
+        user.toUtf8(), password.toUtf8(), timeout, "kelvo", "UTF8",
+        // Literals are emitted with a backslash as a plain character: a server configured
+        // otherwise would read one before a quote as an escape and let a value become SQL. As a
+        // connection option, it holds for every session, a reset one included.
+        "-c standard_conforming_strings=on"};
     const char* keys[] = {"host",
                           "port",
                           "dbname",
@@ -189,9 +191,10 @@ bool PgDriver::open(const QString& database, const QString& user, const QString&
                           "connect_timeout",
                           "application_name",
                           "client_encoding",
+                          "options",
                           nullptr};
-    const char* pointers[9] = {};
-    for (int i = 0; i < 8; ++i)
+    const char* pointers[10] = {};
+    for (int i = 0; i < 9; ++i)
         pointers[i] = values[i].isEmpty() ? nullptr : values[i].constData();
     connection_ = PQconnectdbParams(keys, pointers, 0);
     user_ = user;

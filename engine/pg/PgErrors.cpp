@@ -1,6 +1,7 @@
 #include "engine/pg/PgErrors.h"
 
 #include "engine/pg/PgCatalog.h"
+#include "engine/tsql/TsqlAst.h"
 
 #include <QRegularExpression>
 
@@ -102,6 +103,9 @@ TsqlError PgError(const PGresult* result, const QString& fallback, const PgCatal
                                         "process and has been chosen as the deadlock victim. "
                                         "Rerun the transaction."),
                          line);
+    // max_stack_depth, or a statement too complex to plan.
+    if (state == QLatin1String("54001"))
+        return tsql::NestedTooDeeply(line);
     if (state == QLatin1String("42601"))
         return TsqlError(102, QStringLiteral("Incorrect syntax: %1").arg(message), line);
     return TsqlError(50000, message, line);

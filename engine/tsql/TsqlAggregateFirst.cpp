@@ -195,7 +195,8 @@ private:
     // ON: equalities of a preserved column and an aggregated one, joined by AND.
     bool JoinColumns(const Expr& on) {
         if (on.kind == ExprKind::And)
-            return on.args.size() == 2 && JoinColumns(*on.args[0]) && JoinColumns(*on.args[1]);
+            return std::all_of(on.args.begin(), on.args.end(),
+                               [this](const ExprPtr& term) { return JoinColumns(*term); });
         if (on.kind != ExprKind::Compare || on.text != QLatin1String("=") ||
             on.args[0]->kind != ExprKind::Column || on.args[1]->kind != ExprKind::Column)
             return false;

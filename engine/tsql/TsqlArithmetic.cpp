@@ -8,20 +8,21 @@
 
 namespace kelvo::engine::tsql {
 
-Sql EmitArithmetic(ExpressionEmitter& emitter, const Expr& e) {
-    Sql left = emitter.Emit(*e.args[0]);
-    Sql right = emitter.Emit(*e.args[1]);
-    const QString& op = e.text;
+namespace {
+
+// One operator over two operands. `divisor` is the right operand's expression when it has one of
+// its own (a literal divisor cannot be zero).
+Sql Combine(Sql left, Sql right, const QString& op, const Expr* divisor, int line) {
     if (op == QLatin1String("+") && (left.type.IsLarge() || right.type.IsLarge()))
         throw TsqlError(
             402,
             QStringLiteral("The data types %1 and %2 are incompatible in the add operator.")
                 .arg(left.type.Name(), right.type.Name()),
-            e.line);
+            line);
     // A text meeting a number becomes that number.
     if ((left.type.IsNumeric() && right.type.IsText()) ||
         (left.type.IsText() && right.type.IsNumeric()))
-        Unify(left, right, op, e.line);
+        Unify(left, right, op, line);
     const bool constant = left.constant && right.constant;
     auto call = [&](const char* function, SqlType type) {
         return Sql{QLatin1String(function) + QLatin1Char('(') + left.text + QLatin1String(", ") +
@@ -71,7 +72,7 @@ Sql EmitArithmetic(ExpressionEmitter& emitter, const Expr& e) {
                                     : op == QLatin1String("*") ? QLatin1String("multiply")
                                     : op == QLatin1String("/") ? QLatin1String("divide")
                                                                : QLatin1String("modulo")),
-            e.line);
+            line);
     // A datetime meeting a number, a text or another datetime: both are moments counted in
     // days from 1900-01-01 (a text converts to datetime first), added or subtracted.
     if ((op == QLatin1String("+") || op == QLatin1String("-")) &&
@@ -140,7 +141,8 @@ Sql EmitArithmetic(ExpressionEmitter& emitter, const Expr& e) {
     // which raises SQL Server's divide-by-zero error.
     // SQLite's % works on integers only.
     const bool safeDivisor =
-        e.args[1]->kind == ExprKind::Number && e.args[1]->text.toDouble() != 0.0 &&
+        divisor != nullptr && divisor->kind == ExprKind::Number &&
+        divisor->text.toDouble() != 0.0 &&
         (op != QLatin1String("%") || (left.type.IsInteger() && right.type.IsInteger()));
     // A product or quotient of money is money again: four places.
     const auto money = [&](Sql sql) {
@@ -156,6 +158,41 @@ Sql EmitArithmetic(ExpressionEmitter& emitter, const Expr& e) {
                            : op == QLatin1String("/") ? "tsql_div"
                                                       : "tsql_mod";
     return money(call(function, numeric ? result : SqlType()));
+}
+
+// Whether a run of one operator may be computed in any grouping and still give what SQL Server's
+// left-to-right order gives: a sum or product of one integer type, or texts of one type joined.
+// An integer run is then checked for overflow per group rather than per step.
+bool Regroupable(const std::vector<Sql>& terms, const QString& op) {
+    const SqlType& first = terms.front().type;
+    const bool integer = first.IsInteger() && first.kind != TypeKind::Bit;
+    const bool text = first.IsText() && !first.IsLarge() && op == QLatin1String("+");
+    return (integer || text) && std::all_of(terms.begin(), terms.end(), [&](const Sql& term) {
+               return term.type.kind == first.kind;
+           });
+}
+
+} // namespace
+
+Sql EmitArithmetic(ExpressionEmitter& emitter, const Expr& e) {
+    std::vector<Sql> terms;
+    terms.reserve(e.args.size());
+    for (const ExprPtr& arg : e.args)
+        terms.push_back(emitter.Emit(*arg));
+    if (terms.size() == 2)
+        return Combine(std::move(terms[0]), std::move(terms[1]), e.text, e.args[1].get(), e.line);
+    // A long run goes to SQLite and PostgreSQL as a balanced tree: their parsers and evaluators
+    // nest per level, and a left-deep tree of thousands of terms overflows them.
+    if (Regroupable(terms, e.text))
+        return Balanced(terms, [&](Sql left, Sql right) {
+            return Combine(std::move(left), std::move(right), e.text, nullptr, e.line);
+        });
+    if (terms.size() > static_cast<size_t>(kMaxNesting))
+        throw NestedTooDeeply(e.line);
+    Sql sum = std::move(terms[0]);
+    for (size_t i = 1; i < terms.size(); ++i)
+        sum = Combine(std::move(sum), std::move(terms[i]), e.text, e.args[i].get(), e.line);
+    return sum;
 }
 
 } // namespace kelvo::engine::tsql

@@ -22,6 +22,13 @@ using TableRefPtr = std::unique_ptr<TableRef>;
 
 constexpr int kMaxLength = -2; // varchar(max)
 
+// How deeply a statement may nest: parentheses, calls, subqueries, NOTs, signs, joins and the
+// links of an operator chain that is not read flat. Reading and translating take stack for every
+// level, and the engine runs on the program's GUI thread, so deeper statements fail with error 191
+// long before the stack could run out (bench/engine_bench.cpp measures the stack per level).
+inline constexpr int kMaxNesting = 128;
+TsqlError NestedTooDeeply(int line);
+
 struct TypeName {
     QString name;    // lower case: int, varchar, decimal, datetime ...
     int length = -1; // char types; -1 when not written, kMaxLength for max

@@ -161,6 +161,17 @@ void CommandParser::ParseSet(Statement& s) {
     s.info.objectName = option;
     if (option == QLatin1String("IDENTITY_INSERT")) {
         s.info.options << ParseObjectName().name;
+    } else if (option == QLatin1String("LOCK_TIMEOUT")) {
+        // Milliseconds a write waits for the writers before it; -1 for as long as it takes.
+        const bool negative = AcceptSymbol("-");
+        if (Peek().kind != TokenKind::Number)
+            Fail();
+        bool whole = false;
+        const int value = Advance().text.toInt(&whole);
+        if (!whole || (negative && value != 1))
+            FailAtPrevious();
+        s.info.options << QString::number(negative ? -1 : value);
+        return;
     } else if (option == QLatin1String("DATEFORMAT")) {
         // Date texts are read year first; other orders would change what they mean.
         if (!IsWord("YMD"))

@@ -1,5 +1,8 @@
 #include "engine/tsql/TsqlExpressionParser.h"
 
+#include <algorithm>
+#include <optional>
+
 namespace kelvo::engine::tsql {
 namespace {
 
@@ -92,32 +95,34 @@ ExprPtr ExpressionParser::Value(ExprPtr e) {
     return e;
 }
 
+// A chain of ORs (or ANDs) is one node with a term per operand, read without recursion: SQL
+// Server takes thousands of terms, and both operators group either way.
 ExprPtr ExpressionParser::ParseOr() {
+    const Nesting nesting(*this);
     ExprPtr left = ParseAnd();
-    while (IsWord("OR")) {
-        const int line = Advance().line;
-        ExprPtr e = Make(ExprKind::Or, line);
-        e->args.push_back(Condition(std::move(left)));
+    if (!IsWord("OR"))
+        return left;
+    ExprPtr e = Make(ExprKind::Or, Peek().line);
+    e->args.push_back(Condition(std::move(left)));
+    while (AcceptWord("OR"))
         e->args.push_back(Condition(ParseAnd()));
-        left = std::move(e);
-    }
-    return left;
+    return e;
 }
 
 ExprPtr ExpressionParser::ParseAnd() {
     ExprPtr left = ParseNot();
-    while (IsWord("AND")) {
-        const int line = Advance().line;
-        ExprPtr e = Make(ExprKind::And, line);
-        e->args.push_back(Condition(std::move(left)));
+    if (!IsWord("AND"))
+        return left;
+    ExprPtr e = Make(ExprKind::And, Peek().line);
+    e->args.push_back(Condition(std::move(left)));
+    while (AcceptWord("AND"))
         e->args.push_back(Condition(ParseNot()));
-        left = std::move(e);
-    }
-    return left;
+    return e;
 }
 
 ExprPtr ExpressionParser::ParseNot() {
     if (IsWord("NOT")) {
+        const Nesting nesting(*this);
         const int line = Advance().line;
         ExprPtr e = Make(ExprKind::Not, line);
         e->args.push_back(Condition(ParseNot()));
@@ -201,34 +206,49 @@ ExprPtr ExpressionParser::ParsePredicate() {
     return e;
 }
 
-ExprPtr ExpressionParser::ParseAdditive() {
-    ExprPtr left = ParseMultiplicative();
-    while (IsSymbol("+") || IsSymbol("-") || IsSymbol("&") || IsSymbol("|") || IsSymbol("^")) {
+// Operators of one precedence, left to right. A run of the same + or * is one node with a term
+// per operand, read without recursion; any other link of the chain nests one level deeper.
+ExprPtr ExpressionParser::ParseChain(const std::initializer_list<const char*>& operators,
+                                     ExprPtr (ExpressionParser::*operand)()) {
+    ExprPtr left = (this->*operand)();
+    std::optional<Nesting> links;
+    Expr* run = nullptr;
+    for (;;) {
+        const auto found = std::find_if(operators.begin(), operators.end(),
+                                        [this](const char* op) { return IsSymbol(op); });
+        if (found == operators.end())
+            return left;
         const Token& op = Advance();
+        if (run != nullptr && run->text == op.text) {
+            run->args.push_back(Value((this->*operand)()));
+            continue;
+        }
+        left = Value(std::move(left));
+        if (links)
+            links->Deeper();
+        else
+            links.emplace(*this);
         ExprPtr e = Make(ExprKind::Arithmetic, op.line);
         e->text = op.text;
-        e->args.push_back(Value(std::move(left)));
-        e->args.push_back(Value(ParseMultiplicative()));
+        e->args.push_back(std::move(left));
+        e->args.push_back(Value((this->*operand)()));
+        const bool grouping = op.text == QLatin1String("+") || op.text == QLatin1String("*");
+        run = grouping ? e.get() : nullptr;
         left = std::move(e);
     }
-    return left;
+}
+
+ExprPtr ExpressionParser::ParseAdditive() {
+    return ParseChain({"+", "-", "&", "|", "^"}, &ExpressionParser::ParseMultiplicative);
 }
 
 ExprPtr ExpressionParser::ParseMultiplicative() {
-    ExprPtr left = ParseUnary();
-    while (IsSymbol("*") || IsSymbol("/") || IsSymbol("%")) {
-        const Token& op = Advance();
-        ExprPtr e = Make(ExprKind::Arithmetic, op.line);
-        e->text = op.text;
-        e->args.push_back(Value(std::move(left)));
-        e->args.push_back(Value(ParseUnary()));
-        left = std::move(e);
-    }
-    return left;
+    return ParseChain({"*", "/", "%"}, &ExpressionParser::ParseUnary);
 }
 
 ExprPtr ExpressionParser::ParseUnary() {
     if (IsSymbol("-") || IsSymbol("+") || IsSymbol("~")) {
+        const Nesting nesting(*this);
         const Token& op = Advance();
         ExprPtr operand = Value(ParseUnary());
         if (op.text == QLatin1String("-") && operand->kind == ExprKind::Number &&

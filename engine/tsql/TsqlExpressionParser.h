@@ -2,6 +2,8 @@
 
 #include "engine/tsql/TsqlParserCore.h"
 
+#include <initializer_list>
+
 // Expressions by SQL Server's precedence. A condition and a value are told apart while
 // reading, so a value where a condition belongs (and the reverse) fails as SQL Server fails.
 // Subqueries are read by the query parser, which derives from this one.
@@ -28,6 +30,8 @@ private:
     ExprPtr ParseAnd();
     ExprPtr ParseNot();
     ExprPtr ParsePredicate();
+    ExprPtr ParseChain(const std::initializer_list<const char*>& operators,
+                       ExprPtr (ExpressionParser::*operand)());
     ExprPtr ParseMultiplicative();
     ExprPtr ParseUnary();
     ExprPtr ParseWordPrimary();

@@ -136,12 +136,16 @@ Sql ExpressionEmitter::Emit(const Expr& e) {
         return EmitCompare(*this, e);
     case ExprKind::And:
     case ExprKind::Or: {
-        const Sql left = Emit(*e.args[0]);
-        const Sql right = Emit(*e.args[1]);
-        return {QLatin1Char('(') + left.text +
-                    (e.kind == ExprKind::And ? QLatin1String(" AND ") : QLatin1String(" OR ")) +
-                    right.text + QLatin1Char(')'),
-                SqlType::Of(TypeKind::Bit), false, left.constant && right.constant};
+        std::vector<Sql> terms;
+        terms.reserve(e.args.size());
+        for (const ExprPtr& arg : e.args)
+            terms.push_back(Emit(*arg));
+        const QLatin1String op =
+            e.kind == ExprKind::And ? QLatin1String(" AND ") : QLatin1String(" OR ");
+        return Balanced(terms, [&op](const Sql& left, const Sql& right) {
+            return Sql{QLatin1Char('(') + left.text + op + right.text + QLatin1Char(')'),
+                       SqlType::Of(TypeKind::Bit), false, left.constant && right.constant};
+        });
     }
     case ExprKind::Not: {
         const Sql operand = Emit(*e.args[0]);

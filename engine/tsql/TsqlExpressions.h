@@ -9,6 +9,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <vector>
 
 // Expressions to SQLite with SQL Server's semantics: every expression gets its SQL Server type,
 // and where SQL Server's answer depends on the types (implicit conversions, concatenation,
@@ -35,6 +36,19 @@ struct Sql {
     int dateForm = 0;
     QVariant value;
 };
+
+// Joins terms two by two into a balanced tree, so that the result nests by the logarithm of
+// their number instead of by their number.
+template <typename Join>
+Sql Balanced(std::vector<Sql>& terms, const Join& join, size_t begin = 0, size_t end = 0) {
+    if (end == 0)
+        end = terms.size();
+    if (end - begin == 1)
+        return std::move(terms[begin]);
+    const size_t middle = begin + (end - begin) / 2;
+    Sql left = Balanced(terms, join, begin, middle);
+    return join(std::move(left), Balanced(terms, join, middle, end));
+}
 
 // Where the names of an expression lead: the columns in scope and subqueries.
 class QueryContext {

@@ -44,6 +44,18 @@ const KnownType* FindType(const QString& lower) {
 
 } // namespace
 
+TsqlError NestedTooDeeply(int line) {
+    return TsqlError(191,
+                     QStringLiteral("Some part of your SQL statement is nested too deeply. "
+                                    "Rewrite the query or break it up into smaller queries."),
+                     line);
+}
+
+void ParserCore::Nesting::Deeper() {
+    if (++parser_.nesting_ > kMaxNesting)
+        throw NestedTooDeeply(parser_.Peek().line);
+}
+
 void ParserCore::Fail(size_t index) const {
     // At the end of the batch SQL Server names the last token it read.
     if (t_[index].kind == TokenKind::End && index > 0)

@@ -15,11 +15,29 @@ namespace kelvo::engine::tsql {
 struct TokenStream {
     std::vector<Token> tokens; // ends with an End token
     size_t position = 0;
+    int nesting = 0;
 };
 
 class ParserCore {
 protected:
-    explicit ParserCore(TokenStream& stream) : t_(stream.tokens), p_(stream.position) {}
+    explicit ParserCore(TokenStream& stream)
+        : t_(stream.tokens), p_(stream.position), nesting_(stream.nesting) {}
+
+    // One level deeper for as long as it lives; Deeper() adds another (a link of a chain).
+    class Nesting {
+    public:
+        explicit Nesting(ParserCore& parser) : parser_(parser), start_(parser.nesting_) {
+            Deeper();
+        }
+        ~Nesting() { parser_.nesting_ = start_; }
+        Nesting(const Nesting&) = delete;
+        Nesting& operator=(const Nesting&) = delete;
+        void Deeper();
+
+    private:
+        ParserCore& parser_;
+        int start_;
+    };
 
     const Token& Peek(size_t ahead = 0) const { return t_[std::min(p_ + ahead, t_.size() - 1)]; }
     // The token read last (the first one before anything is read).
@@ -80,6 +98,7 @@ private:
 
     const std::vector<Token>& t_;
     size_t& p_;
+    int& nesting_;
 };
 
 } // namespace kelvo::engine::tsql

@@ -10,8 +10,8 @@ namespace {
 
 void Conjuncts(const Expr& e, std::vector<const Expr*>& out) {
     if (e.kind == ExprKind::And) {
-        Conjuncts(*e.args[0], out);
-        Conjuncts(*e.args[1], out);
+        for (const ExprPtr& term : e.args)
+            Conjuncts(*term, out);
     } else {
         out.push_back(&e);
     }

@@ -5,6 +5,7 @@ namespace kelvo::engine::tsql {
 QueryParser::QueryParser(TokenStream& stream) : ExpressionParser(stream) {}
 
 QueryPtr QueryParser::ParseQuery() {
+    const Nesting nesting(*this);
     auto query = std::make_unique<Query>();
     query->cores.push_back(ParseCore());
     while (AcceptWord("UNION")) {
@@ -114,6 +115,8 @@ SelectItem QueryParser::ParseSelectItem() {
 }
 
 TableRefPtr QueryParser::ParseJoinedTable() {
+    // Each join nests the tables before it one level deeper.
+    Nesting nesting(*this);
     TableRefPtr left = ParseTablePrimary();
     while (true) {
         JoinKind kind;
@@ -136,6 +139,7 @@ TableRefPtr QueryParser::ParseJoinedTable() {
         } else {
             return left;
         }
+        nesting.Deeper();
         auto join = std::make_unique<TableRef>();
         join->kind = TableRef::Kind::Join;
         join->join = kind;

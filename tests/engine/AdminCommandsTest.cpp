@@ -1,11 +1,15 @@
 #include "EngineFixture.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSqlDriver>
 #include <QSqlQuery>
 
 #include <map>
+
+#include <sys/file.h>
 
 using namespace kelvo::engine;
 
@@ -324,4 +328,106 @@ TEST_F(AdminCommandsTest, MessagesReachQtSqlClientsThatAskForThem) {
     texts.clear();
     ASSERT_TRUE(query.exec(QStringLiteral("DBCC CHECKDB")));
     EXPECT_TRUE(texts.isEmpty());
+}
+
+TEST_F(AdminCommandsTest, BackupWritesOverNoFileOfAnyDatabaseWhateverItsName) {
+    Insert(1, 1);
+    // Live users keep the shared memory beside the data files.
+    auto user = Connect();
+    Run(*user, QStringLiteral("SELECT count(*) FROM t"));
+    const QString data = InstanceDir() + u'/' + database_ + QStringLiteral(".mdf");
+    const QString log = InstanceDir() + u'/' + database_ + QStringLiteral("_log.ldf");
+    const QString linked = File(QStringLiteral("linked.bak"));
+    ASSERT_TRUE(QFile::link(data + QStringLiteral("-shm"), linked));
+    const QString viaParent = InstanceDir() + QStringLiteral("/../") +
+                              QFileInfo(InstanceDir()).fileName() + u'/' + database_ +
+                              QStringLiteral(".mdf-shm");
+    const QString files[] = {
+        data + QStringLiteral("-shm"),
+        data + QStringLiteral("-wal"),
+        data + QStringLiteral("-journal"),
+        InstanceDir() + QStringLiteral("/master.mdf-shm"),
+        InstanceDir() + QStringLiteral("/master.mdf-journal"),
+        linked,
+        viaParent,
+        data + QStringLiteral("-shm   "),
+        log,
+    };
+    for (const QString& file : files) {
+        const bool existed = QFileInfo::exists(file.trimmed());
+        QByteArray before;
+        if (existed) {
+            QFile in(file.trimmed());
+            ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+            before = in.readAll();
+        }
+        EXPECT_EQ(ErrorOf(*master_, Backup(file, QStringLiteral("FORMAT"))), 3201)
+            << file.toStdString();
+        EXPECT_EQ(QFileInfo::exists(file.trimmed()), existed) << file.toStdString();
+        if (existed) {
+            QFile in(file.trimmed());
+            ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+            EXPECT_EQ(in.readAll(), before) << file.toStdString();
+        }
+    }
+    Insert(2, 1);
+    EXPECT_EQ(Batches(database_), (std::map<int, int>{{1, 1}, {2, 1}}));
+    EXPECT_TRUE(Messages(Run(*user, QStringLiteral("DBCC CHECKDB")), 11).isEmpty());
+}
+
+TEST_F(AdminCommandsTest, CheckDbNeverCallsADatabaseItCannotReadClean) {
+    const struct {
+        const char* damage;
+        int error;
+    } cases[] = {{"empty data file", 5172}, {"no data file", 5120}, {"no log", 5120}};
+    int made = 0;
+    for (const auto& c : cases) {
+        const QString name = database_ + QStringLiteral("_broken%1").arg(++made);
+        Run(*master_, QStringLiteral("CREATE DATABASE [%1]").arg(name));
+        auto inside = Connect(name);
+        Run(*inside, QStringLiteral("CREATE TABLE t (n int NOT NULL)"));
+        Run(*inside, QStringLiteral("INSERT INTO t (n) VALUES (1)"));
+        const QString data = InstanceDir() + u'/' + name + QStringLiteral(".mdf");
+        const QString log = InstanceDir() + u'/' + name + QStringLiteral("_log.ldf");
+        const QString damage = QString::fromLatin1(c.damage);
+        if (damage == u"empty data file")
+            ASSERT_TRUE(QFile(data).resize(0));
+        else
+            ASSERT_TRUE(QFile::remove(damage == u"no log" ? log : data));
+        EXPECT_EQ(ErrorOf(*inside, QStringLiteral("DBCC CHECKDB")), c.error) << c.damage;
+        EXPECT_EQ(ErrorOf(*master_, QStringLiteral("DBCC CHECKDB ([%1])").arg(name)), c.error)
+            << c.damage;
+    }
+}
+
+TEST_F(AdminCommandsTest, CopiesLeftByAKilledBackupGoAtTheNextBackupOrStart) {
+    const QString folder = InstanceDir() + QStringLiteral("/backups ") + database_;
+    ASSERT_TRUE(QDir().mkpath(folder));
+    auto write = [](const QString& path) {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(64 * 1024, 'x'));
+    };
+    const QString stale = folder + QStringLiteral("/.kelvo-backup-Ab12cD");
+    const QString staleRestore = InstanceDir() + QStringLiteral("/.kelvo-restore-Zz9Yy8");
+    const QString inUse = folder + QStringLiteral("/.kelvo-backup-LiVe00");
+    const QString unrelated = folder + QStringLiteral("/.kelvo-backup");
+    for (const QString& path : {stale, staleRestore, inUse, unrelated})
+        write(path);
+    // A backup still working on its copy holds it locked.
+    QFile live(inUse);
+    ASSERT_TRUE(live.open(QIODevice::ReadOnly));
+    ASSERT_EQ(flock(live.handle(), LOCK_EX | LOCK_NB), 0);
+
+    Run(*master_, Backup(folder + QStringLiteral("/full.bak")));
+    EXPECT_FALSE(QFile::exists(stale));
+    EXPECT_TRUE(QFile::exists(inUse));
+    EXPECT_TRUE(QFile::exists(unrelated));
+    EXPECT_TRUE(QFile::exists(staleRestore));
+    // The next start of the instance clears its own folder.
+    Connect();
+    EXPECT_FALSE(QFile::exists(staleRestore));
+    live.close();
+    Run(*master_, Backup(folder + QStringLiteral("/full.bak")));
+    EXPECT_FALSE(QFile::exists(inUse));
 }

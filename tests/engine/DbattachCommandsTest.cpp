@@ -1,8 +1,12 @@
 #include "EngineFixture.h"
 
+#include "engine/SqliteHandle.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <sqlite3.h>
 
 using namespace kelvo::engine;
 
@@ -236,4 +240,92 @@ TEST_F(DbattachCommandsTest, ADatabaseWhoseDataFileVanishedCanLeaveTheCatalog) {
     EXPECT_EQ(ErrorOf(*master_, QStringLiteral("USE [%1]").arg(database_)), 5120);
     Detach(database_);
     EXPECT_FALSE(Databases().contains(database_));
+}
+
+namespace {
+
+QByteArray Contents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+} // namespace
+
+TEST_F(DbattachCommandsTest, AttachWritesNothingIntoALogThatIsNotTheDatabasesOwn) {
+    // A second detached database, whose data file must not become the first one's log.
+    const QString other = database_ + "_other";
+    Run(*master_, QStringLiteral("CREATE DATABASE [%1]").arg(other));
+    Detach(other);
+    Detach(database_);
+    const QString otherData = InstanceDir() + "/" + other + ".mdf";
+    const QString text = InstanceDir() + "/any-file.txt";
+    WriteFile(text, QStringLiteral("客户名单 ABC \n").toUtf8());
+    const QString linked = InstanceDir() + "/linked.ldf";
+    ASSERT_TRUE(QFile::link(DataFile(), linked));
+
+    const QString logs[] = {
+        text,
+        DataFile(),
+        InstanceDir() + "/../" + QFileInfo(InstanceDir()).fileName() + "/" + database_ + ".mdf ",
+        linked,
+        otherData,
+    };
+    for (const QString& log : logs) {
+        const QByteArray data = Contents(DataFile());
+        const QByteArray before = Contents(log);
+        EXPECT_EQ(ErrorOf(*master_, QStringLiteral("EXEC sp_attach_db N'x', %1, %2")
+                                        .arg(Quoted(DataFile()), Quoted(log))),
+                  5173)
+            << log.toStdString();
+        EXPECT_EQ(Contents(log), before) << log.toStdString();
+        EXPECT_EQ(Contents(DataFile()), data) << log.toStdString();
+        EXPECT_FALSE(Databases().contains(QStringLiteral("x")));
+    }
+    // Its own log still attaches it, with its data.
+    Run(*master_, QStringLiteral("EXEC sp_attach_db %1, %2, %3")
+                      .arg(Quoted(database_), Quoted(DataFile()), Quoted(LogFile())));
+    EXPECT_EQ(MemoBody(database_), QStringLiteral("第一条"));
+}
+
+TEST_F(DbattachCommandsTest, ADataFileThatRecordsAForeignLogCannotLeadAttachToIt) {
+    Detach(database_);
+    const QString victim = InstanceDir() + "/victim.txt";
+    WriteFile(victim, "keep me");
+    {
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(DataFile().toUtf8().constData(), &raw), SQLITE_OK);
+        HandlePtr db(raw);
+        Exec(db.get(),
+             QStringLiteral("UPDATE sysfiles SET filename = '%1' WHERE fileid = 2").arg(victim));
+    }
+    // As dbattach does: the log is the one the data file names.
+    const QString recorded = PrimaryFile(DataFile(), 3).rows[1][3].toString();
+    ASSERT_EQ(recorded, victim);
+    EXPECT_EQ(ErrorOf(*master_, QStringLiteral("sp_attach_db  %1, %2, %3")
+                                    .arg(Quoted(database_), Quoted(DataFile()), Quoted(recorded))),
+              5173);
+    EXPECT_EQ(Contents(victim), QByteArray("keep me"));
+}
+
+TEST_F(DbattachCommandsTest, ALogThatStillHoldsTransactionsIsTakenWithThem) {
+    // Copies taken while a connection holds the database: the log keeps the last rows.
+    auto session = Connect();
+    Run(*session, QStringLiteral("INSERT INTO memo (id, body) VALUES (2, N'只在日志里')"));
+    const QString data = InstanceDir() + "/" + database_ + "_copy.mdf";
+    const QString log = InstanceDir() + "/" + database_ + "_copy_log.ldf";
+    ASSERT_TRUE(QFile::copy(DataFile(), data));
+    ASSERT_TRUE(QFile::copy(LogFile(), log));
+    ASSERT_GT(QFileInfo(log).size(), 0);
+    const QString copy = database_ + "_copy";
+    Run(*master_,
+        QStringLiteral("sp_attach_db  %1, %2, %3").arg(Quoted(copy), Quoted(data), Quoted(log)));
+    auto reader = Connect(copy);
+    EXPECT_EQ(Run(*reader, QStringLiteral("SELECT body FROM memo WHERE id = 2"))[0].rows[0][0],
+              QVariant(QStringLiteral("只在日志里")));
 }

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <map>
+#include <vector>
 
 using namespace kelvo::engine;
 
@@ -96,4 +97,26 @@ TEST_F(DurabilityTest, TwoProcessesWriteAtOnce) {
     }
     const std::map<int, int> batches = Batches();
     EXPECT_EQ(batches, (std::map<int, int>{{1, kRows}, {2, kRows}}));
+}
+
+TEST_F(DurabilityTest, TenWritersEachGetTheirTurnAndNoneGivesUp) {
+    constexpr int kWriters = 10;
+    constexpr int kTransactions = 20;
+    std::vector<std::unique_ptr<QProcess>> writers;
+    for (int tag = 1; tag <= kWriters; ++tag)
+        writers.push_back(StartChild({QStringLiteral("transactions"), QString::number(tag),
+                                      QString::number(kTransactions)}));
+    for (const auto& child : writers) {
+        // No writer waits for ever: the bound only ends a hung test.
+        ASSERT_TRUE(child->waitForFinished(600000));
+        EXPECT_EQ(child->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(child->exitCode(), 0) << child->readAllStandardError().toStdString();
+    }
+    // Every transaction whole: five rows in each of its batches, no batch missing.
+    std::map<int, int> expected;
+    for (int tag = 1; tag <= kWriters; ++tag) {
+        for (int n = 1; n <= kTransactions; ++n)
+            expected[tag * 1000 + n] = 5;
+    }
+    EXPECT_EQ(Batches(), expected);
 }

@@ -6,6 +6,9 @@
 //                                                            once committed
 //   EngineTestChild write  <server> <database> <tag> <count> rows one by one, some in
 //                                                            transactions
+//   EngineTestChild transactions <server> <database> <tag> <count>
+//                                                            transactions of five rows each,
+//                                                            batch tag * 1000 + transaction
 
 #include "engine/Session.h"
 
@@ -63,6 +66,16 @@ int main(int argc, char** argv) {
                                  {tag, n});
                 if (inTransaction)
                     session->CommitTransaction();
+            }
+            return 0;
+        }
+        if (mode == u"transactions" && args.size() == 6) {
+            const int tag = args[4].toInt();
+            const int count = args[5].toInt();
+            for (int n = 1; n <= count; ++n) {
+                session->Execute(QStringLiteral("BEGIN TRAN"));
+                InsertBatch(*session, tag * 1000 + n, 5);
+                session->Execute(QStringLiteral("COMMIT TRAN"));
             }
             return 0;
         }

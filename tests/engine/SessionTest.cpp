@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
 
 using namespace kelvo::engine;
 
@@ -128,6 +129,22 @@ TEST_F(LoginTest, RefusesWrongLoginsWithSqlServerMessage) {
         Session::Open(Server(), QStringLiteral("SA"), QString::fromUtf8(kSaPassword), database_));
 }
 
+TEST_F(LoginTest, RepeatedFailuresAreSlowedButNeverLockTheRealUserOut) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        for (const char* login : {"sa", "Nobody 中"}) {
+            try {
+                Session::Open(Server(), QString::fromUtf8(login), QStringLiteral("guess"),
+                              database_);
+                ADD_FAILURE() << "login accepted: " << login;
+            } catch (const TsqlError& error) {
+                EXPECT_EQ(error.Number(), 18456);
+            }
+        }
+    }
+    EXPECT_NO_THROW(
+        Session::Open(Server(), QStringLiteral("sa"), QString::fromUtf8(kSaPassword), database_));
+}
+
 TEST_F(LoginTest, ConnectErrorsForServerAndDatabase) {
     struct Case {
         QString server;
@@ -206,6 +223,21 @@ TEST_F(DatabaseTest, CreateUseAndDrop) {
     EXPECT_FALSE(QFileInfo::exists(InstanceDir() + "/Sales.mdf"));
     EXPECT_FALSE(QFileInfo::exists(InstanceDir() + "/Sales_log.ldf"));
     EXPECT_EQ(ErrorOf(*session, QStringLiteral("USE Sales")), 911);
+}
+
+TEST_F(DatabaseTest, NewDatabaseFilesAreTheOwnersAlone) {
+    auto master = Connect(QStringLiteral("master"));
+    const QString name = database_ + QStringLiteral("_private");
+    Run(*master, QStringLiteral("CREATE DATABASE [%1]").arg(name));
+    auto session = Connect(name);
+    Run(*session, QStringLiteral("CREATE TABLE t (n int NULL)"));
+    for (const QString& file : {InstanceDir() + u'/' + name + QStringLiteral(".mdf"),
+                                InstanceDir() + u'/' + name + QStringLiteral("_log.ldf")}) {
+        EXPECT_EQ(QFileInfo(file).permissions() &
+                      ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
+                  QFileDevice::Permissions())
+            << file.toStdString();
+    }
 }
 
 TEST_F(DatabaseTest, NamesThatAreNotPlainFileNamesAreRefused) {
@@ -344,24 +376,40 @@ TEST_F(DatabaseTest, PinyinFunctionExistsOnlyWhereCreated) {
     EXPECT_EQ(again[0].rows[0][0].toString(), QStringLiteral("SH"));
 }
 
-TEST_F(DatabaseTest, BusyDatabaseFailsAfterABoundedWait) {
+TEST_F(DatabaseTest, AWriterWaitsForTheOneBeforeItAsLongAsLockTimeoutSays) {
     auto holder = Connect();
     Run(*holder, QStringLiteral("CREATE TABLE t (id int NOT NULL)"));
     holder->BeginTransaction();
     Run(*holder, QStringLiteral("INSERT INTO t (id) VALUES (1)"));
 
-    Session::Options quick;
-    quick.busyTimeoutMs = 200;
-    auto writer = Session::Open(Server(), QStringLiteral("sa"), QString::fromUtf8(kSaPassword),
-                                database_, quick);
-    try {
-        writer->Execute(QStringLiteral("INSERT INTO t (id) VALUES (2)"));
-        ADD_FAILURE() << "wrote into a locked database";
-    } catch (const TsqlError& error) {
-        EXPECT_EQ(error.Number(), 1222);
+    // A bounded wait only when asked for, and no wait at all for 0.
+    auto writer = Connect();
+    for (const char* timeout : {"200", "0"}) {
+        Run(*writer, QStringLiteral("SET LOCK_TIMEOUT %1").arg(QLatin1String(timeout)));
+        try {
+            writer->Execute(QStringLiteral("INSERT INTO t (id) VALUES (2)"));
+            ADD_FAILURE() << "wrote into a locked database";
+        } catch (const TsqlError& error) {
+            EXPECT_EQ(error.Number(), 1222);
+        }
+        EXPECT_EQ(ErrorOf(*writer, QStringLiteral("BEGIN TRAN")), 1222);
+        EXPECT_EQ(writer->TransactionCount(), 0);
     }
     // Readers are not blocked and see only committed rows.
     EXPECT_EQ(writer->Execute(QStringLiteral("SELECT count(*) FROM t"))[0].rows[0][0].toInt(), 0);
+
+    // By default a writer waits until the one before it is done, as on SQL Server.
+    Run(*writer, QStringLiteral("SET LOCK_TIMEOUT -1"));
+    int error = -1;
+    QThread* waiting = QThread::create(
+        [&] { error = ErrorOf(*writer, QStringLiteral("INSERT INTO t (id) VALUES (2)")); });
+    waiting->start();
+    // Longer than the fixed busy timeout writers used to give up after.
+    EXPECT_FALSE(waiting->wait(6000));
     holder->CommitTransaction();
-    EXPECT_NO_THROW(writer->Execute(QStringLiteral("INSERT INTO t (id) VALUES (2)")));
+    ASSERT_TRUE(waiting->wait());
+    delete waiting;
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(FirstColumn(Run(*holder, QStringLiteral("SELECT id FROM t ORDER BY id"))[0]),
+              (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
 }

@@ -299,6 +299,29 @@ TEST_F(TsqlSemantics, TextComparesWithoutCaseWidthAndTrailingBlanks) {
             {"SELECT COUNT(DISTINCT code) FROM codes", "2"}});
 }
 
+// A join compares a varchar and a char(n) code as WHERE does: without case and trailing blanks,
+// whichever side the columns are on and however the rows are read.
+TEST_F(TsqlSemantics, JoinsMatchCharAndVarcharCodesAsWhereDoes) {
+    db_.Run(QStringLiteral("CREATE TABLE pair (id int IDENTITY(1,1), v varchar(20), c char(6))\r\n"
+                           "INSERT INTO pair (v, c) VALUES ('ABC', 'ABC')\r\n"
+                           "INSERT INTO pair (v, c) VALUES ('ABC   ', 'abc  ')\r\n"
+                           "INSERT INTO pair (v, c) VALUES ('abc  ', NULL)\r\n"
+                           "INSERT INTO pair (v, c) VALUES (NULL, N'王芳')\r\n"
+                           "INSERT INTO pair (v, c) VALUES (N'王芳 ', 'x')"));
+    Expect({
+        {"SELECT COUNT(*) FROM pair WHERE v = c", "2"},
+        {"SELECT COUNT(*) FROM pair a, pair b WHERE a.v = b.c", "7"},
+        {"SELECT COUNT(*) FROM pair a JOIN pair b ON a.v = b.c", "7"},
+        {"SELECT COUNT(*) FROM pair a JOIN pair b ON b.c = a.v", "7"},
+        {"SELECT COUNT(*) FROM pair a INNER JOIN pair b ON a.c = b.v", "7"},
+        {"SELECT COUNT(*) FROM pair a LEFT JOIN pair b ON a.v = b.c WHERE b.id IS NOT NULL", "7"},
+        {"SELECT COUNT(*) FROM pair a WHERE a.v IN (SELECT c FROM pair)", "4"},
+        {"SELECT COUNT(*) FROM pair a WHERE EXISTS (SELECT 1 FROM pair b WHERE b.c = a.v)", "4"},
+        {"SELECT COUNT(*) FROM (SELECT v FROM pair) a JOIN (SELECT c FROM pair) b ON a.v = b.c",
+         "7"},
+    });
+}
+
 TEST_F(TsqlSemantics, LikeMatchesSqlServerPatterns) {
     Expect({
         {"SELECT CASE WHEN 'Abc' LIKE 'a%' THEN 1 ELSE 0 END", "1"},

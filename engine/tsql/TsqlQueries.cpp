@@ -204,7 +204,21 @@ QueryOutput QueryEmitter::EmitQuery(const Query& query, QStringList* columnNames
                                                    "list.")
                                         .arg(item.expr->text),
                                     item.expr->line);
-                const Sql key = Sortable(EmitExpr(*item.expr), *item.expr);
+                Sql key = Sortable(EmitExpr(*item.expr), *item.expr);
+                // PostgreSQL's text order counts trailing blanks, where SQL Server's ties the
+                // texts for the next key to decide: a text key is sorted without them. A name
+                // or position of the select list becomes its expression for that (PostgreSQL
+                // reads a name inside an expression as a column of the FROM clause), unless
+                // that is a constant, which PostgreSQL would read as a position.
+                if (ForPostgreSql() && !compound) {
+                    const Expr& listed = ListedExpression(*item.expr, query.cores[0]);
+                    Sql trimmed =
+                        &listed == item.expr.get() ? key : Sortable(EmitExpr(listed), listed);
+                    if (trimmed.type.IsText() && !trimmed.constant) {
+                        DropTrailingBlanks(trimmed);
+                        key = trimmed;
+                    }
+                }
                 // SQL Server sorts NULL below every value; PostgreSQL above.
                 keys << ExpressionEmitter::SortKey(key) +
                             (item.descending ? QLatin1String(" DESC") : QLatin1String("")) +
@@ -219,6 +233,24 @@ QueryOutput QueryEmitter::EmitQuery(const Query& query, QStringList* columnNames
     if (!compound && query.cores[0].top)
         output.sql += QLatin1String(" LIMIT ") + Limit(*query.cores[0].top);
     return output;
+}
+
+// The expression of the select list that an ORDER BY key names by alias or position; else the
+// key itself.
+const Expr& QueryEmitter::ListedExpression(const Expr& key, const SelectCore& core) {
+    if (key.kind == ExprKind::Number) {
+        const qint64 position = key.text.toLongLong();
+        if (position >= 1 && position <= static_cast<qint64>(core.items.size()) &&
+            core.items[static_cast<size_t>(position - 1)].expr)
+            return *core.items[static_cast<size_t>(position - 1)].expr;
+    } else if (key.kind == ExprKind::Column && key.parts.size() == 1) {
+        for (const SelectItem& item : core.items) {
+            if (item.hasAlias && item.expr &&
+                item.alias.compare(key.parts[0], Qt::CaseInsensitive) == 0)
+                return *item.expr;
+        }
+    }
+    return key;
 }
 
 // WHERE, GROUP BY and HAVING see the FROM clause, not the select list's aliases (which

@@ -256,6 +256,17 @@ TEST_F(TsqlSemantics, TextComparesWithoutCaseWidthAndTrailingBlanks) {
         {"SELECT MIN(cName) FROM t", "abc",
          "of equal texts ('abc', 'Ａbc ') PostgreSQL's MIN keeps the last one read"},
         {"SELECT TOP 1 cName FROM t ORDER BY cName DESC", "ABD"},
+        // Texts equal but for trailing blanks tie in ORDER BY: the next key decides.
+        {"SELECT TOP 1 id FROM t WHERE cName <> 'ABD' ORDER BY cName DESC, id", "1"},
+        {"SELECT TOP 1 n FROM (SELECT 'a ' AS k, 2 AS n UNION ALL SELECT 'a', 1 UNION ALL "
+         "SELECT 'A  ', 3) d ORDER BY k DESC, n",
+         "1"},
+        {"SELECT TOP 1 id AS n, cName AS k FROM t WHERE cName <> 'ABD' ORDER BY k DESC, n", "1"},
+        {"SELECT TOP 1 id, cName FROM t WHERE cName <> 'ABD' ORDER BY 2 DESC, 1", "1"},
+        {"SELECT DISTINCT TOP 1 id, cName + '' AS k FROM t WHERE cName <> 'ABD' "
+         "ORDER BY k DESC, id",
+         "1"},
+        {"SELECT TOP 1 id, 'x' AS k FROM t ORDER BY k, id DESC", "3"},
         {"SELECT COUNT(DISTINCT cName) FROM (SELECT 'a' cName UNION ALL SELECT 'A ') x", "1"},
         {"SELECT NULLIF('abc', 'ABC  ')", "NULL"},
         {"SELECT NULLIF(cName, 'x') FROM t WHERE id = 1", "abc"},

@@ -205,18 +205,20 @@ QueryOutput QueryEmitter::EmitQuery(const Query& query, QStringList* columnNames
                                         .arg(item.expr->text),
                                     item.expr->line);
                 Sql key = Sortable(EmitExpr(*item.expr), *item.expr);
-                // PostgreSQL's text order counts trailing blanks, where SQL Server's ties the
-                // texts for the next key to decide: a text key is sorted without them. A name
-                // or position of the select list becomes its expression for that (PostgreSQL
-                // reads a name inside an expression as a column of the FROM clause), unless
-                // that is a constant, which PostgreSQL would read as a position.
+                // A name or position of the select list is sorted by its expression on
+                // PostgreSQL, which would read a name inside an expression (a grouped text's
+                // min, a trimmed text) as a column of the FROM clause; a constant stays, as
+                // PostgreSQL would read it as a position. Its text order counts trailing
+                // blanks, where SQL Server's ties the texts for the next key to decide: a text
+                // key is sorted without them.
                 if (ForPostgreSql() && !compound) {
                     const Expr& listed = ListedExpression(*item.expr, query.cores[0]);
-                    Sql trimmed =
+                    Sql sorted =
                         &listed == item.expr.get() ? key : Sortable(EmitExpr(listed), listed);
-                    if (trimmed.type.IsText() && !trimmed.constant) {
-                        DropTrailingBlanks(trimmed);
-                        key = trimmed;
+                    if (!sorted.constant) {
+                        if (sorted.type.IsText())
+                            DropTrailingBlanks(sorted);
+                        key = sorted;
                     }
                 }
                 // SQL Server sorts NULL below every value; PostgreSQL above.

@@ -438,6 +438,10 @@ TEST_F(TsqlSemantics, GroupedLeftJoinsSeeEveryMatchAndTheUnmatched) {
         {"SELECT p.k, MAX(q.v) FROM p LEFT JOIN q ON p.k = q.k GROUP BY p.k "
          "ORDER BY MAX(q.v) DESC, p.k",
          "a|10;B |7;c|5;NULL|NULL;d|NULL"},
+        // ORDER BY names the select list before the FROM clause, whose tables have a k too.
+        {"SELECT p.k AS n, SUM(q.v) AS k FROM p JOIN q ON p.k = q.k GROUP BY p.k "
+         "ORDER BY k DESC, n",
+         "a|10;c|10;B |7"},
     };
     for (const auto& c : cases) {
         try {

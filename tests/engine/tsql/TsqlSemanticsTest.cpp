@@ -504,6 +504,10 @@ TEST_F(TsqlSemantics, TypedExpressionsGiveSqlServerAnswers) {
         {"SELECT COUNT(*) FROM typed WHERE v LIKE '%b'", "1"},
         {"SELECT COUNT(*) FROM typed WHERE nv LIKE '%b'", "0"},
         {"SELECT CAST(2147483647 AS bigint) + 1", "2147483648"},
+        // A text made from a date compares with a column in the column's collation.
+        {"SELECT COUNT(*) FROM t WHERE CONVERT(varchar(10), dWhen, 101) < cName", "3"},
+        {"SELECT COUNT(*) FROM t WHERE cName > CONVERT(varchar(10), dWhen, 120)", "3"},
+        {"SELECT COUNT(*) FROM t WHERE UPPER(cName) = cName", "3"},
     });
 }
 

@@ -412,6 +412,22 @@ bool QueryEmitter::GroupedTextKeys(const SelectCore& core, std::vector<const Exp
         if (EmitExpr(*group).type.IsText())
             keys.push_back(group.get());
     }
+    // A key of another type that holds a text key is shown whole, as the key it is: shown part
+    // by part, its text key would become one of its group's values, and PostgreSQL would no
+    // longer see the key it groups by.
+    const size_t textKeys = keys.size();
+    const std::function<bool(const Expr&)> holdsTextKey = [&](const Expr& e) {
+        for (size_t k = 0; k < textKeys; ++k) {
+            if (SameExpression(e, *keys[k]))
+                return true;
+        }
+        return std::any_of(e.args.begin(), e.args.end(),
+                           [&](const ExprPtr& arg) { return arg && holdsTextKey(*arg); });
+    };
+    for (const ExprPtr& group : core.groupBy) {
+        if (std::find(keys.begin(), keys.end(), group.get()) == keys.end() && holdsTextKey(*group))
+            keys.push_back(group.get());
+    }
     bool regrouped = false;
     if (core.distinct && !IsGrouped(core) &&
         std::all_of(core.items.begin(), core.items.end(),

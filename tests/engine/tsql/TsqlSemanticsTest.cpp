@@ -438,6 +438,10 @@ TEST_F(TsqlSemantics, GroupedLeftJoinsSeeEveryMatchAndTheUnmatched) {
         {"SELECT p.k, MAX(q.v) FROM p LEFT JOIN q ON p.k = q.k GROUP BY p.k "
          "ORDER BY MAX(q.v) DESC, p.k",
          "a|10;B |7;c|5;NULL|NULL;d|NULL"},
+        // A key that holds another key shows as the key it is.
+        {"SELECT CASE WHEN p.k = 'c' THEN p.n ELSE 0 END AS m, COUNT(*) FROM p "
+         "GROUP BY p.k, CASE WHEN p.k = 'c' THEN p.n ELSE 0 END ORDER BY m DESC",
+         "4|1;3|1;0|1;0|1;0|1;0|1"},
         // ORDER BY names the select list before the FROM clause, whose tables have a k too.
         {"SELECT p.k AS n, SUM(q.v) AS k FROM p JOIN q ON p.k = q.k GROUP BY p.k "
          "ORDER BY k DESC, n",

@@ -207,14 +207,16 @@ QueryOutput QueryEmitter::EmitQuery(const Query& query, QStringList* columnNames
                 Sql key = Sortable(EmitExpr(*item.expr), *item.expr);
                 // A name or position of the select list is sorted by its expression on
                 // PostgreSQL, which would read a name inside an expression (a grouped text's
-                // min, a trimmed text) as a column of the FROM clause; a constant stays, as
-                // PostgreSQL would read it as a position. Its text order counts trailing
-                // blanks, where SQL Server's ties the texts for the next key to decide: a text
-                // key is sorted without them.
+                // min, a trimmed text) as a column of the FROM clause; a constant there orders
+                // nothing and is left out, as PostgreSQL would read it as a position. Its text
+                // order counts trailing blanks, where SQL Server's ties the texts for the next
+                // key to decide: a text key is sorted without them.
                 if (ForPostgreSql() && !compound) {
                     const Expr& listed = ListedExpression(*item.expr, query.cores[0]);
                     Sql sorted =
                         &listed == item.expr.get() ? key : Sortable(EmitExpr(listed), listed);
+                    if (sorted.constant && &listed != item.expr.get())
+                        continue;
                     if (!sorted.constant) {
                         if (sorted.type.IsText())
                             DropTrailingBlanks(sorted);
@@ -230,7 +232,8 @@ QueryOutput QueryEmitter::EmitQuery(const Query& query, QStringList* columnNames
             }
             return 0;
         });
-        output.sql += QLatin1String(" ORDER BY ") + keys.join(QLatin1String(", "));
+        if (!keys.isEmpty())
+            output.sql += QLatin1String(" ORDER BY ") + keys.join(QLatin1String(", "));
     }
     if (!compound && query.cores[0].top)
         output.sql += QLatin1String(" LIMIT ") + Limit(*query.cores[0].top);

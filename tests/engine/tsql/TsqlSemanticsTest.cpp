@@ -267,6 +267,7 @@ TEST_F(TsqlSemantics, TextComparesWithoutCaseWidthAndTrailingBlanks) {
          "ORDER BY k DESC, id",
          "1"},
         {"SELECT TOP 1 id, 'x' AS k FROM t ORDER BY k, id DESC", "3"},
+        {"SELECT DISTINCT TOP 1 cName AS n, 'x' AS cName FROM t ORDER BY cName, n DESC", "ABD"},
         {"SELECT COUNT(DISTINCT cName) FROM (SELECT 'a' cName UNION ALL SELECT 'A ') x", "1"},
         {"SELECT NULLIF('abc', 'ABC  ')", "NULL"},
         {"SELECT NULLIF(cName, 'x') FROM t WHERE id = 1", "abc"},

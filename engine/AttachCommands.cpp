@@ -42,9 +42,18 @@ QString RequireDatabaseName(const TranslatedStatement& statement) {
     return name;
 }
 
-void SinkDbcc(StatementResult result, const Session::Sink& sink) {
-    result.message = kDbccDone;
-    sink(std::move(result));
+// A DBCC command's rows, then the line that ends every DBCC command's messages unless it was
+// given WITH NO_INFOMSGS.
+void SinkDbcc(StatementResult rows, const TranslatedStatement& statement,
+              const Session::Sink& sink) {
+    sink(std::move(rows));
+    if (statement.options.contains(QStringLiteral("NO_INFOMSGS")))
+        return;
+    StatementResult done;
+    done.message = kDbccDone;
+    done.messageNumber = 2528;
+    done.messageLevel = 10;
+    sink(std::move(done));
 }
 
 } // namespace
@@ -171,7 +180,7 @@ void CheckPrimaryFile(const CommandContext& context, const TranslatedStatement& 
             result.rows.push_back({file.status, file.fileid, file.name, file.filename});
         break;
     }
-    SinkDbcc(std::move(result), sink);
+    SinkDbcc(std::move(result), statement, sink);
 }
 
 void ShrinkFile(const CommandContext& context, const TranslatedStatement& statement,
@@ -219,7 +228,7 @@ void ShrinkFile(const CommandContext& context, const TranslatedStatement& statem
                                      {"UsedPages", QMetaType::Int},
                                      {"EstimatedPages", QMetaType::Int}});
     result.rows.push_back({current.dbid, file->fileid, size, data ? toSqlPages(1) : 0, used, used});
-    SinkDbcc(std::move(result), sink);
+    SinkDbcc(std::move(result), statement, sink);
 }
 
 void BackupLog(const CommandContext& context, const TranslatedStatement& statement,

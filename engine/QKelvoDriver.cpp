@@ -238,6 +238,7 @@ QKelvoResult::QKelvoResult(const QKelvoDriver* driver) : QSqlResult(driver), dri
 void QKelvoResult::Clear() {
     results_.clear();
     cursor_.reset();
+    later_.clear();
     current_ = 0;
     rowsAffected_ = -1;
     setAt(QSql::BeforeFirstRow);
@@ -272,7 +273,15 @@ bool QKelvoResult::Run(const QString& batch, const QVariantList& parameters) {
         return false;
     }
     auto sink = [this](StatementResult&& result) {
-        driver_->PostMessage(result);
+        if (results_.empty()) {
+            driver_->PostMessage(result);
+        } else if (!result.message.isEmpty()) {
+            StatementResult message;
+            message.message = result.message;
+            message.messageNumber = result.messageNumber;
+            message.messageLevel = result.messageLevel;
+            later_.emplace_back(results_.size() - 1, std::move(message));
+        }
         if (result.rowsAffected >= 0)
             rowsAffected_ = result.rowsAffected;
         if (result.hasRowSet)
@@ -403,6 +412,10 @@ QVariant QKelvoResult::lastInsertId() const {
 bool QKelvoResult::nextResult() {
     if (current_ >= results_.size())
         return false;
+    for (const auto& [after, message] : later_) {
+        if (after == current_)
+            driver_->PostMessage(message);
+    }
     ++current_;
     setAt(QSql::BeforeFirstRow);
     const bool more = Current() != nullptr || OnCursor();
@@ -413,6 +426,7 @@ bool QKelvoResult::nextResult() {
 void QKelvoResult::detachFromResultSet() {
     results_.clear();
     cursor_.reset();
+    later_.clear();
     current_ = 0;
 }
 

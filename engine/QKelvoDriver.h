@@ -95,6 +95,9 @@ private:
     // row, instead of holding every row.
     std::vector<StatementResult> results_;
     std::shared_ptr<Cursor> cursor_;
+    // Messages that came after a row set (by its index), posted when the client moves past its
+    // rows, so that a subscriber sees them in the order the server sent them.
+    std::vector<std::pair<size_t, StatementResult>> later_;
     size_t current_ = 0;
     qint64 rowsAffected_ = -1;
 };

@@ -756,6 +756,52 @@ LANGUAGE sql IMMUTABLE STRICT AS $$
     FROM (SELECT ascii(tsql_narrow(c)) AS a) n
 $$;
 
+-- The characters low to high (code points) as the inside of a bracket expression.
+CREATE OR REPLACE FUNCTION tsql_regex_range(low integer, high integer) RETURNS text
+LANGUAGE sql IMMUTABLE STRICT AS $$
+    SELECT '\U' || lpad(to_hex(low), 8, '0') ||
+           CASE WHEN high > low THEN '-\U' || lpad(to_hex(high), 8, '0') ELSE '' END
+$$;
+
+-- The inside of a LIKE set ([...], in lower case) as a regular expression matching one
+-- character: single characters and ranges, a reversed range holding none; a leading ^ before
+-- more negates. Letters, signs and blanks match in either width.
+CREATE OR REPLACE FUNCTION tsql_like_set(s text) RETURNS text
+LANGUAGE plpgsql IMMUTABLE STRICT AS $$
+DECLARE
+    negated boolean := char_length(s) > 1 AND left(s, 1) = '^';
+    body text := CASE WHEN negated THEN substr(s, 2) ELSE s END;
+    n integer := char_length(body);
+    i integer := 1;
+    low integer;
+    high integer;
+    out text := '';
+BEGIN
+    WHILE i <= n LOOP
+        low := ascii(tsql_narrow(substr(body, i, 1)));
+        high := low;
+        IF i + 2 <= n AND substr(body, i + 1, 1) = '-' THEN
+            high := ascii(tsql_narrow(substr(body, i + 2, 1)));
+            i := i + 3;
+        ELSE
+            i := i + 1;
+        END IF;
+        IF low <= high THEN
+            out := out || tsql_regex_range(low, high);
+            IF low <= 126 AND high >= 33 THEN
+                out := out || tsql_regex_range(greatest(low, 33) + 65248, least(high, 126) + 65248);
+            END IF;
+            IF low <= 32 AND high >= 32 THEN
+                out := out || tsql_regex_range(12288, 12288);
+            END IF;
+        END IF;
+    END LOOP;
+    IF out = '' THEN
+        RETURN CASE WHEN negated THEN '.' ELSE '(?!)' END;
+    END IF;
+    RETURN '[' || CASE WHEN negated THEN '^' ELSE '' END || out || ']';
+END $$;
+
 -- A T-SQL LIKE pattern as a regular expression: % _ [set] [^set], an optional escape character.
 CREATE OR REPLACE FUNCTION tsql_like_regex(pattern text, esc text) RETURNS text
 LANGUAGE plpgsql IMMUTABLE AS $$
@@ -788,7 +834,7 @@ BEGIN
             IF j = 0 THEN
                 RETURN '^(?!)';
             END IF;
-            out := out || '[' || replace(replace(substr(p, i + 1, j - 1), '\', '\\'), '[', '\[') || ']';
+            out := out || tsql_like_set(substr(p, i + 1, j - 1));
             i := i + j + 1;
             CONTINUE;
         ELSE

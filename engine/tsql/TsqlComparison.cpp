@@ -29,14 +29,20 @@ const char* CollationFor(const SqlType& a, const SqlType& b) {
     return a.IsDate() || b.IsDate() ? "TSQLDATE" : "TSQL";
 }
 
+// A text computed on PostgreSQL, whose collation comes from what it was computed from (byte
+// order for texts made of dates): beside a column's it would leave the comparison without one.
+bool ComputedText(const Sql& value) {
+    return ForPostgreSql() && !value.column && !value.literal && value.type.IsText();
+}
+
 // The left operand of a comparison: a plain column keeps its own collation, anything else
 // compares as SQL Server text (or datetime) does. Two values of one date form compare byte by
 // byte, which PostgreSQL does far faster than in the text collation.
 QString ComparisonOperand(const Sql& value, const Sql& other) {
     if (SameDateForm(value, other))
         return QLatin1Char('(') + value.text + QLatin1String(") COLLATE \"C\"");
-    if (value.column || other.column || value.type.IsNumeric() || other.type.IsNumeric() ||
-        value.type.kind == TypeKind::Null ||
+    if (value.column || (other.column && !ComputedText(value)) || value.type.IsNumeric() ||
+        other.type.IsNumeric() || value.type.kind == TypeKind::Null ||
         (ForPostgreSql() && !value.type.IsKnown() && !other.type.IsKnown()))
         return value.text;
     return QLatin1Char('(') + value.text + QLatin1String(") COLLATE ") +
@@ -127,8 +133,11 @@ Sql Compared(Sql& left, Sql& right, const QString& op, int line) {
     Sql result;
     result.type = SqlType::Of(TypeKind::Bit);
     result.constant = left.constant && right.constant;
+    const QString rightText = left.column && ComputedText(right) && !SameDateForm(left, right)
+                                  ? QLatin1Char('(') + right.text + QLatin1String(") COLLATE TSQL")
+                                  : right.text;
     result.text = QLatin1Char('(') + ComparisonOperand(left, right) + QLatin1Char(' ') + op +
-                  QLatin1Char(' ') + right.text + QLatin1Char(')');
+                  QLatin1Char(' ') + rightText + QLatin1Char(')');
     return result;
 }
 

@@ -71,8 +71,8 @@ struct EmitState {
     QList<QPair<QString, QString>> userFunctions; // SQLite name, name as written
     bool readsRowCount = false;
     int aggregateDepth = 0; // inside an aggregate's argument
-    // The texts the current query groups by without their trailing blanks (PostgreSQL): outside
-    // an aggregate such a key shows one of its group's values.
+    // The texts the current query groups by without their trailing blanks (PostgreSQL), and its
+    // other keys that hold one: outside an aggregate such a key shows one of its group's values.
     const std::vector<const Expr*>* groupedTextKeys = nullptr;
     // Conditions on a derived table that its own WHERE already decides exactly.
     QSet<const Expr*> decided;

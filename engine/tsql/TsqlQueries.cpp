@@ -204,7 +204,25 @@ QueryOutput QueryEmitter::EmitQuery(const Query& query, QStringList* columnNames
                                                    "list.")
                                         .arg(item.expr->text),
                                     item.expr->line);
-                const Sql key = Sortable(EmitExpr(*item.expr), *item.expr);
+                Sql key = Sortable(EmitExpr(*item.expr), *item.expr);
+                // A name or position of the select list is sorted by its expression on
+                // PostgreSQL, which would read a name inside an expression (a grouped text's
+                // min, a trimmed text) as a column of the FROM clause; a constant there orders
+                // nothing and is left out, as PostgreSQL would read it as a position. Its text
+                // order counts trailing blanks, where SQL Server's ties the texts for the next
+                // key to decide: a text key is sorted without them.
+                if (ForPostgreSql() && !compound) {
+                    const Expr& listed = ListedExpression(*item.expr, query.cores[0]);
+                    Sql sorted =
+                        &listed == item.expr.get() ? key : Sortable(EmitExpr(listed), listed);
+                    if (sorted.constant && &listed != item.expr.get())
+                        continue;
+                    if (!sorted.constant) {
+                        if (sorted.type.IsText())
+                            DropTrailingBlanks(sorted);
+                        key = sorted;
+                    }
+                }
                 // SQL Server sorts NULL below every value; PostgreSQL above.
                 keys << ExpressionEmitter::SortKey(key) +
                             (item.descending ? QLatin1String(" DESC") : QLatin1String("")) +
@@ -214,11 +232,30 @@ QueryOutput QueryEmitter::EmitQuery(const Query& query, QStringList* columnNames
             }
             return 0;
         });
-        output.sql += QLatin1String(" ORDER BY ") + keys.join(QLatin1String(", "));
+        if (!keys.isEmpty())
+            output.sql += QLatin1String(" ORDER BY ") + keys.join(QLatin1String(", "));
     }
     if (!compound && query.cores[0].top)
         output.sql += QLatin1String(" LIMIT ") + Limit(*query.cores[0].top);
     return output;
+}
+
+// The expression of the select list that an ORDER BY key names by alias or position; else the
+// key itself.
+const Expr& QueryEmitter::ListedExpression(const Expr& key, const SelectCore& core) {
+    if (key.kind == ExprKind::Number) {
+        const qint64 position = key.text.toLongLong();
+        if (position >= 1 && position <= static_cast<qint64>(core.items.size()) &&
+            core.items[static_cast<size_t>(position - 1)].expr)
+            return *core.items[static_cast<size_t>(position - 1)].expr;
+    } else if (key.kind == ExprKind::Column && key.parts.size() == 1) {
+        for (const SelectItem& item : core.items) {
+            if (item.hasAlias && item.expr &&
+                item.alias.compare(key.parts[0], Qt::CaseInsensitive) == 0)
+                return *item.expr;
+        }
+    }
+    return key;
 }
 
 // WHERE, GROUP BY and HAVING see the FROM clause, not the select list's aliases (which
@@ -376,6 +413,22 @@ bool QueryEmitter::GroupedTextKeys(const SelectCore& core, std::vector<const Exp
     const GroupingOf none(state_, nullptr);
     for (const ExprPtr& group : core.groupBy) {
         if (EmitExpr(*group).type.IsText())
+            keys.push_back(group.get());
+    }
+    // A key of another type that holds a text key is shown whole, as the key it is: shown part
+    // by part, its text key would become one of its group's values, and PostgreSQL would no
+    // longer see the key it groups by.
+    const size_t textKeys = keys.size();
+    const std::function<bool(const Expr&)> holdsTextKey = [&](const Expr& e) {
+        for (size_t k = 0; k < textKeys; ++k) {
+            if (SameExpression(e, *keys[k]))
+                return true;
+        }
+        return std::any_of(e.args.begin(), e.args.end(),
+                           [&](const ExprPtr& arg) { return arg && holdsTextKey(*arg); });
+    };
+    for (const ExprPtr& group : core.groupBy) {
+        if (std::find(keys.begin(), keys.end(), group.get()) == keys.end() && holdsTextKey(*group))
             keys.push_back(group.get());
     }
     bool regrouped = false;

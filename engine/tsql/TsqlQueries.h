@@ -66,6 +66,7 @@ public:
 private:
     const OutputColumn* FindColumn(const Expr& column, bool selectList = true) const;
     void RejectAliases(const SelectCore& core, const Scope& scope) const;
+    static const Expr& ListedExpression(const Expr& key, const SelectCore& core);
     QString Limit(const Expr& top);
     QueryOutput EmitCore(const SelectCore& core, Scope& scope, QStringList* columnNames,
                          const std::vector<PushedCondition>& extraWhere);

@@ -492,6 +492,11 @@ void RegisterTsqlRuntime(sqlite3* db) {
                                nullptr, AverageStep, AverageFinal, nullptr);
     sqlite3_create_collation_v2(db, "TSQL", SQLITE_UTF8, nullptr, CollateTsql, nullptr);
     sqlite3_create_collation_v2(db, "TSQLDATE", SQLITE_UTF8, nullptr, CollateDate, nullptr);
+    // The Bloom filter of a join (SQLite 3.38 on, until its fix) hashes texts without their
+    // collation, so that texts equal under TSQL but not byte for byte (trailing blanks) lose their
+    // matches. Its bit in SQLite's mask of optimizations to leave out:
+    constexpr int kBloomFilter = 0x00080000;
+    sqlite3_test_control(SQLITE_TESTCTRL_OPTIMIZATIONS, db, kBloomFilter);
     // A double-quoted name is always a name, never a string that happens to match no column.
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, static_cast<int*>(nullptr));
 }

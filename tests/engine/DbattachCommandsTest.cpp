@@ -216,13 +216,43 @@ TEST_F(DbattachCommandsTest, TruncateAndShrinkTheLogAndTheDataFile) {
                           .arg(database_, dataName[0].rows[0][0].toString()));
     EXPECT_LT(QFileInfo(DataFile()).size(), before / 4);
     EXPECT_EQ(QFileInfo(LogFile()).size(), 0);
-    ASSERT_EQ(shrink.size(), 1u);
+    ASSERT_EQ(shrink.size(), 2u);
     ASSERT_EQ(shrink[0].columns.size(), 6);
     EXPECT_EQ(shrink[0].columns[0].name, QStringLiteral("DbId"));
     EXPECT_EQ(MemoBody(database_), QStringLiteral("第一条"));
 
     const auto sizes = Run(*session, QStringLiteral("SELECT size FROM sysfiles WHERE fileid = 1"));
     EXPECT_EQ(sizes[0].rows[0][0].toLongLong(), (QFileInfo(DataFile()).size() + 8191) / 8192);
+}
+
+// A DBCC command sends its rows, then the line that ends its messages; WITH NO_INFOMSGS leaves
+// the line out.
+TEST_F(DbattachCommandsTest, DbccCompletionFollowsTheRowsUnlessNoInfoMessages) {
+    const QString done = QStringLiteral("DBCC execution completed. If DBCC printed error "
+                                        "messages, contact your system administrator.");
+    const QString primary = QStringLiteral("DBCC CHECKPRIMARYFILE (%1, 0)").arg(Quoted(DataFile()));
+    const struct {
+        QString batch;
+        bool completion;
+    } cases[] = {
+        {primary, true},
+        {primary + QStringLiteral(" WITH NO_INFOMSGS"), false},
+        {QStringLiteral("DBCC SHRINKFILE (1)"), true},
+        {QStringLiteral("DBCC SHRINKFILE (1) WITH NO_INFOMSGS"), false},
+    };
+    auto session = Connect();
+    for (const auto& c : cases) {
+        const auto results = Run(*session, c.batch);
+        ASSERT_EQ(results.size(), c.completion ? 2u : 1u) << c.batch.toStdString();
+        EXPECT_TRUE(results[0].hasRowSet) << c.batch.toStdString();
+        EXPECT_EQ(results[0].rows.size(), 1u) << c.batch.toStdString();
+        EXPECT_EQ(results[0].message, QString()) << c.batch.toStdString();
+        if (c.completion) {
+            EXPECT_FALSE(results[1].hasRowSet);
+            EXPECT_EQ(results[1].message, done);
+            EXPECT_EQ(results[1].messageNumber, 2528);
+        }
+    }
 }
 
 TEST_F(DbattachCommandsTest, PathsLoseTrailingBlanks) {

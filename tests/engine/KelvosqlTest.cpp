@@ -243,6 +243,40 @@ TEST_F(KelvosqlTest, WhereMessagesGoAndTheExitCode) {
     EXPECT_TRUE(written.contains(QStringLiteral("\necho")));
 }
 
+// The line that ends a DBCC command's messages comes after its rows, as SQL Server sends it, and
+// not at all WITH NO_INFOMSGS.
+TEST_F(KelvosqlTest, DbccCompletionFollowsTheRows) {
+    ASSERT_EQ(Kelvosql({"-S", server_, "-Q", "CREATE DATABASE shop"}).exitCode, 0);
+    const QString done = QStringLiteral("DBCC execution completed.");
+    const QString rows = QStringLiteral("rows affected)");
+    const struct {
+        const char* batch;
+        bool completion;
+    } cases[] = {
+        {"DBCC SHRINKFILE (1)", true},
+        {"DBCC SHRINKFILE (1) WITH NO_INFOMSGS", false},
+        {"DBCC CHECKDB WITH TABLERESULTS", true},
+        {"DBCC CHECKDB WITH TABLERESULTS, NO_INFOMSGS", false},
+        {"DBCC SHRINKFILE (1) SELECT N'后' AS after", true},
+    };
+    for (const auto& c : cases) {
+        const Outcome run = Kelvosql({"-S", server_, "-d", "shop", "-Q", c.batch});
+        EXPECT_EQ(run.exitCode, 0) << c.batch;
+        const qsizetype rowsAt = run.out.indexOf(rows);
+        const qsizetype doneAt = run.out.indexOf(done);
+        EXPECT_GE(rowsAt, 0) << c.batch << "\n" << run.out.toStdString();
+        EXPECT_EQ(doneAt >= 0, c.completion) << c.batch << "\n" << run.out.toStdString();
+        if (c.completion) {
+            EXPECT_GT(doneAt, rowsAt) << c.batch << "\n" << run.out.toStdString();
+        }
+    }
+    // The line of a command between two row sets comes between them.
+    const Outcome between =
+        Kelvosql({"-S", server_, "-d", "shop", "-Q", "DBCC SHRINKFILE (1) SELECT N'后' AS after"});
+    EXPECT_LT(between.out.indexOf(done), between.out.indexOf(QStringLiteral("后")))
+        << between.out.toStdString();
+}
+
 TEST_F(KelvosqlTest, AQueryPastItsTimeoutIsStopped) {
     ASSERT_EQ(Kelvosql({"-S", server_, "-Q", "CREATE DATABASE shop"}).exitCode, 0);
     ASSERT_EQ(

@@ -256,6 +256,18 @@ TEST_F(TsqlSemantics, TextComparesWithoutCaseWidthAndTrailingBlanks) {
         {"SELECT MIN(cName) FROM t", "abc",
          "of equal texts ('abc', 'Ａbc ') PostgreSQL's MIN keeps the last one read"},
         {"SELECT TOP 1 cName FROM t ORDER BY cName DESC", "ABD"},
+        // Texts equal but for trailing blanks tie in ORDER BY: the next key decides.
+        {"SELECT TOP 1 id FROM t WHERE cName <> 'ABD' ORDER BY cName DESC, id", "1"},
+        {"SELECT TOP 1 n FROM (SELECT 'a ' AS k, 2 AS n UNION ALL SELECT 'a', 1 UNION ALL "
+         "SELECT 'A  ', 3) d ORDER BY k DESC, n",
+         "1"},
+        {"SELECT TOP 1 id AS n, cName AS k FROM t WHERE cName <> 'ABD' ORDER BY k DESC, n", "1"},
+        {"SELECT TOP 1 id, cName FROM t WHERE cName <> 'ABD' ORDER BY 2 DESC, 1", "1"},
+        {"SELECT DISTINCT TOP 1 id, cName + '' AS k FROM t WHERE cName <> 'ABD' "
+         "ORDER BY k DESC, id",
+         "1"},
+        {"SELECT TOP 1 id, 'x' AS k FROM t ORDER BY k, id DESC", "3"},
+        {"SELECT DISTINCT TOP 1 cName AS n, 'x' AS cName FROM t ORDER BY cName, n DESC", "ABD"},
         {"SELECT COUNT(DISTINCT cName) FROM (SELECT 'a' cName UNION ALL SELECT 'A ') x", "1"},
         {"SELECT NULLIF('abc', 'ABC  ')", "NULL"},
         {"SELECT NULLIF(cName, 'x') FROM t WHERE id = 1", "abc"},
@@ -299,6 +311,29 @@ TEST_F(TsqlSemantics, TextComparesWithoutCaseWidthAndTrailingBlanks) {
             {"SELECT COUNT(DISTINCT code) FROM codes", "2"}});
 }
 
+// A join compares a varchar and a char(n) code as WHERE does: without case and trailing blanks,
+// whichever side the columns are on and however the rows are read.
+TEST_F(TsqlSemantics, JoinsMatchCharAndVarcharCodesAsWhereDoes) {
+    db_.Run(QStringLiteral("CREATE TABLE pair (id int IDENTITY(1,1), v varchar(20), c char(6))\r\n"
+                           "INSERT INTO pair (v, c) VALUES ('ABC', 'ABC')\r\n"
+                           "INSERT INTO pair (v, c) VALUES ('ABC   ', 'abc  ')\r\n"
+                           "INSERT INTO pair (v, c) VALUES ('abc  ', NULL)\r\n"
+                           "INSERT INTO pair (v, c) VALUES (NULL, N'王芳')\r\n"
+                           "INSERT INTO pair (v, c) VALUES (N'王芳 ', 'x')"));
+    Expect({
+        {"SELECT COUNT(*) FROM pair WHERE v = c", "2"},
+        {"SELECT COUNT(*) FROM pair a, pair b WHERE a.v = b.c", "7"},
+        {"SELECT COUNT(*) FROM pair a JOIN pair b ON a.v = b.c", "7"},
+        {"SELECT COUNT(*) FROM pair a JOIN pair b ON b.c = a.v", "7"},
+        {"SELECT COUNT(*) FROM pair a INNER JOIN pair b ON a.c = b.v", "7"},
+        {"SELECT COUNT(*) FROM pair a LEFT JOIN pair b ON a.v = b.c WHERE b.id IS NOT NULL", "7"},
+        {"SELECT COUNT(*) FROM pair a WHERE a.v IN (SELECT c FROM pair)", "4"},
+        {"SELECT COUNT(*) FROM pair a WHERE EXISTS (SELECT 1 FROM pair b WHERE b.c = a.v)", "4"},
+        {"SELECT COUNT(*) FROM (SELECT v FROM pair) a JOIN (SELECT c FROM pair) b ON a.v = b.c",
+         "7"},
+    });
+}
+
 TEST_F(TsqlSemantics, LikeMatchesSqlServerPatterns) {
     Expect({
         {"SELECT CASE WHEN 'Abc' LIKE 'a%' THEN 1 ELSE 0 END", "1"},
@@ -308,6 +343,20 @@ TEST_F(TsqlSemantics, LikeMatchesSqlServerPatterns) {
         {"SELECT CASE WHEN 'b' LIKE '[^a]' THEN 1 ELSE 0 END", "1"},
         {"SELECT CASE WHEN 'B' LIKE '[a-c]' THEN 1 ELSE 0 END", "1"},
         {"SELECT CASE WHEN 'd' LIKE '[a-c]' THEN 1 ELSE 0 END", "0"},
+        // A reversed range holds nothing; the rest of its set still counts.
+        {"SELECT CASE WHEN 'abc' LIKE '[c-a]bc' THEN 1 ELSE 0 END", "0"},
+        {"SELECT CASE WHEN 'abc' LIKE '[^c-a]bc' THEN 1 ELSE 0 END", "1"},
+        {"SELECT CASE WHEN 'Bc' LIKE '[c-ab]c' THEN 1 ELSE 0 END", "1"},
+        {"SELECT COUNT(*) FROM t WHERE cName LIKE '[z-a]%'", "0"},
+        // Inside a set, signs are plain characters and letters match in either width.
+        {"SELECT CASE WHEN 'a\\b' LIKE 'a[\\]b' THEN 1 ELSE 0 END", "1"},
+        {"SELECT CASE WHEN 'a^' LIKE 'a[x^]' THEN 1 ELSE 0 END", "1"},
+        {"SELECT CASE WHEN '-' LIKE '[a-]' THEN 1 ELSE 0 END", "1"},
+        {"SELECT CASE WHEN '.' LIKE '[.]' THEN 1 ELSE 0 END", "1"},
+        {"SELECT CASE WHEN 'x' LIKE '[.]' THEN 1 ELSE 0 END", "0"},
+        {"SELECT CASE WHEN N'Ｂ' LIKE '[a-c]' THEN 1 ELSE 0 END", "1"},
+        {"SELECT CASE WHEN N'ｂ' LIKE N'[^ａ-ｃ]' THEN 1 ELSE 0 END", "0"},
+        {"SELECT COUNT(*) FROM t WHERE cName LIKE '[a]%'", "3"},
         {"SELECT CASE WHEN '10%' LIKE '10!%' ESCAPE '!' THEN 1 ELSE 0 END", "1"},
         {"SELECT CASE WHEN N'北京公司' LIKE N'%京%' THEN 1 ELSE 0 END", "1"},
         {"SELECT CASE WHEN NULL LIKE '%' THEN 1 ELSE 0 END", "0"},
@@ -390,6 +439,14 @@ TEST_F(TsqlSemantics, GroupedLeftJoinsSeeEveryMatchAndTheUnmatched) {
         {"SELECT p.k, MAX(q.v) FROM p LEFT JOIN q ON p.k = q.k GROUP BY p.k "
          "ORDER BY MAX(q.v) DESC, p.k",
          "a|10;B |7;c|5;NULL|NULL;d|NULL"},
+        // A key that holds another key shows as the key it is.
+        {"SELECT CASE WHEN p.k = 'c' THEN p.n ELSE 0 END AS m, COUNT(*) FROM p "
+         "GROUP BY p.k, CASE WHEN p.k = 'c' THEN p.n ELSE 0 END ORDER BY m DESC",
+         "4|1;3|1;0|1;0|1;0|1;0|1"},
+        // ORDER BY names the select list before the FROM clause, whose tables have a k too.
+        {"SELECT p.k AS n, SUM(q.v) AS k FROM p JOIN q ON p.k = q.k GROUP BY p.k "
+         "ORDER BY k DESC, n",
+         "a|10;c|10;B |7"},
     };
     for (const auto& c : cases) {
         try {
@@ -452,6 +509,10 @@ TEST_F(TsqlSemantics, TypedExpressionsGiveSqlServerAnswers) {
         {"SELECT COUNT(*) FROM typed WHERE v LIKE '%b'", "1"},
         {"SELECT COUNT(*) FROM typed WHERE nv LIKE '%b'", "0"},
         {"SELECT CAST(2147483647 AS bigint) + 1", "2147483648"},
+        // A text made from a date compares with a column in the column's collation.
+        {"SELECT COUNT(*) FROM t WHERE CONVERT(varchar(10), dWhen, 101) < cName", "3"},
+        {"SELECT COUNT(*) FROM t WHERE cName > CONVERT(varchar(10), dWhen, 120)", "3"},
+        {"SELECT COUNT(*) FROM t WHERE UPPER(cName) = cName", "3"},
     });
 }
 

@@ -182,8 +182,10 @@ Sql EmitArithmetic(ExpressionEmitter& emitter, const Expr& e) {
     if (terms.size() == 2)
         return Combine(std::move(terms[0]), std::move(terms[1]), e.text, e.args[1].get(), e.line);
     // A long run goes to SQLite and PostgreSQL as a balanced tree: their parsers and evaluators
-    // nest per level, and a left-deep tree of thousands of terms overflows them.
-    if (Regroupable(terms, e.text))
+    // nest per level, and a left-deep tree of thousands of terms overflows them. A short one
+    // keeps SQL Server's order, in which a running sum can overflow.
+    constexpr size_t kLeftDeepRun = 32;
+    if (terms.size() > kLeftDeepRun && Regroupable(terms, e.text))
         return Balanced(terms, [&](Sql left, Sql right) {
             return Combine(std::move(left), std::move(right), e.text, nullptr, e.line);
         });

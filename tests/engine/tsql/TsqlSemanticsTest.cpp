@@ -545,6 +545,11 @@ TEST_F(TsqlSemantics, TypedExpressionsFailAsSqlServerDoes) {
          "IS NULL or LIKE operator."},
         {"SELECT 2147483647 + 1", 8115,
          "Arithmetic overflow error converting expression to data type int."},
+        // Left to right: the running sum overflows, although the last two terms cancel.
+        {"SELECT 2147483647 + 1 + -1", 8115,
+         "Arithmetic overflow error converting expression to data type int."},
+        {"SELECT 2 * 1073741824 * 0", 8115,
+         "Arithmetic overflow error converting expression to data type int."},
         {"SELECT iNum * 1000000000 FROM t WHERE id = 1", 8115,
          "Arithmetic overflow error converting expression to data type int."},
         // ROUND keeps its decimal's precision, as SQL Server's documentation shows.

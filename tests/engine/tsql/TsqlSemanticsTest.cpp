@@ -143,6 +143,14 @@ TEST_F(TsqlSemantics, ConversionsPadTruncateAndMarkOverflow) {
         {"SELECT CONVERT(varchar(10), CAST(1.005 AS money))", "1.01"},
         {"SELECT CONVERT(varchar(10), CAST(-1.005 AS money))", "-1.01"},
         {"SELECT CAST(10 AS money) / 3", "3.3333"},
+        // A typed NULL stays NULL whatever it becomes.
+        {"SELECT CAST(CAST(NULL AS varchar) AS int)", "NULL"},
+        {"SELECT CAST(CAST(NULL AS varchar(5)) AS tinyint)", "NULL"},
+        {"SELECT CAST(CAST(NULL AS nvarchar(5)) AS smallint)", "NULL"},
+        {"SELECT CAST(CAST(NULL AS char(2)) AS bigint)", "NULL"},
+        {"SELECT CAST(CAST(NULL AS varchar) AS bit)", "NULL"},
+        {"SELECT CAST(CAST(NULL AS varchar) AS char(3))", "NULL"},
+        {"SELECT CAST(CAST(NULL AS varchar) AS datetime)", "NULL"},
     });
 }
 

@@ -186,11 +186,11 @@ BEGIN
     ELSE
         ts := tsql_text_to_timestamp(v::text, style);
     END IF;
+    -- A smalldatetime rounds the datetime's ticks: 29.999 s is 30.000 s and rounds up.
+    ms := extract(milliseconds FROM ts) - floor(extract(seconds FROM ts)) * 1000;
+    ts := date_trunc('second', ts) + round(round(ms * 0.3) / 0.3) * interval '1 millisecond';
     IF small = 1 THEN
         ts := date_trunc('minute', ts + interval '30 seconds');
-    ELSE
-        ms := extract(milliseconds FROM ts) - floor(extract(seconds FROM ts)) * 1000;
-        ts := date_trunc('second', ts) + round(round(ms * 0.3) / 0.3) * interval '1 millisecond';
     END IF;
     RETURN tsql_canonical(ts);
 END $$;

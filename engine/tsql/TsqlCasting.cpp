@@ -373,6 +373,9 @@ Sql Store(const Sql& value, const SqlType& column) {
             return value;
         return Convert(value, column, -1);
     }
+    // smalldatetime keeps whole minutes, whatever it is given.
+    if (column.kind == TypeKind::SmallDateTime && value.type.kind != TypeKind::SmallDateTime)
+        return Convert(value, column, -1);
     if (column.IsDate() && value.literal && value.type.IsText())
         return Convert(value, SqlType::Of(TypeKind::DateTime), -1);
     return value;

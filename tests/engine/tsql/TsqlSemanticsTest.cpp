@@ -151,6 +151,25 @@ TEST_F(TsqlSemantics, ConversionsPadTruncateAndMarkOverflow) {
         {"SELECT CAST(CAST(NULL AS varchar) AS bit)", "NULL"},
         {"SELECT CAST(CAST(NULL AS varchar) AS char(3))", "NULL"},
         {"SELECT CAST(CAST(NULL AS varchar) AS datetime)", "NULL"},
+        // smalldatetime rounds a datetime's ticks to the minute from 30 seconds up.
+        {"SELECT CAST('2024-03-15 10:20:29.999' AS smalldatetime)", "2024-03-15 10:21:00.000"},
+        {"SELECT CAST('2024-03-15 10:20:30' AS smalldatetime)", "2024-03-15 10:21:00.000"},
+        {"SELECT CAST('2024-03-15 23:59:30' AS smalldatetime)", "2024-03-16 00:00:00.000"},
+        {"SELECT CAST(CAST('2024-03-15 10:20:29.997' AS datetime) AS smalldatetime)",
+         "2024-03-15 10:20:00.000"},
+        // A number of days becomes whole 1/300-second ticks, rounded once: 1.49 ticks is 1.
+        {"SELECT CAST(0.0000000575 AS datetime)", "1900-01-01 00:00:00.003"},
+    });
+    db_.Run(QStringLiteral("CREATE TABLE minutes (id int, w smalldatetime)\r\n"
+                           "INSERT INTO minutes (id, w) VALUES (1, '2024-03-15 10:20:30')\r\n"
+                           "INSERT INTO minutes (id, w) VALUES (2, GETDATE())\r\n"
+                           "INSERT INTO minutes (id, w) VALUES (3, '2024-03-15 10:20:29.998')\r\n"
+                           "INSERT INTO minutes (id, w) VALUES (4, CAST(NULL AS varchar))"));
+    Expect({
+        {"SELECT w FROM minutes WHERE id = 1", "2024-03-15 10:21:00.000"},
+        {"SELECT w FROM minutes WHERE id = 2", "2024-03-15 10:21:00.000"},
+        {"SELECT w FROM minutes WHERE id = 3", "2024-03-15 10:20:00.000"},
+        {"SELECT w FROM minutes WHERE id = 4", "NULL"},
     });
 }
 

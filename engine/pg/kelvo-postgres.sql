@@ -756,7 +756,8 @@ LANGUAGE sql IMMUTABLE STRICT AS $$
     FROM (SELECT ascii(tsql_narrow(c)) AS a) n
 $$;
 
--- A T-SQL LIKE pattern as a regular expression: % _ [set] [^set], an optional escape character.
+-- A T-SQL LIKE pattern as a regular expression matching lower-case text: % _ [set] [^set], an
+-- optional escape character, found by its exact code; an unclosed [ stands for itself.
 CREATE OR REPLACE FUNCTION tsql_like_regex(pattern text, esc text) RETURNS text
 LANGUAGE plpgsql IMMUTABLE AS $$
 DECLARE
@@ -776,7 +777,7 @@ BEGIN
     WHILE i <= n LOOP
         c := substr(p, i, 1);
         IF esc IS NOT NULL AND c = esc AND i < n THEN
-            out := out || tsql_like_char(substr(p, i + 1, 1));
+            out := out || tsql_like_char(lower(substr(p, i + 1, 1)));
             i := i + 2;
             CONTINUE;
         ELSIF c = '%' THEN
@@ -785,14 +786,14 @@ BEGIN
             out := out || '.';
         ELSIF c = '[' THEN
             j := strpos(substr(p, i + 1), ']');
-            IF j = 0 THEN
-                RETURN '^(?!)';
+            IF j > 0 THEN
+                out := out || '[' || replace(replace(lower(substr(p, i + 1, j - 1)), '\', '\\'), '[', '\[') || ']';
+                i := i + j + 1;
+                CONTINUE;
             END IF;
-            out := out || '[' || replace(replace(substr(p, i + 1, j - 1), '\', '\\'), '[', '\[') || ']';
-            i := i + j + 1;
-            CONTINUE;
-        ELSE
             out := out || tsql_like_char(c);
+        ELSE
+            out := out || tsql_like_char(lower(c));
         END IF;
         i := i + 1;
     END LOOP;

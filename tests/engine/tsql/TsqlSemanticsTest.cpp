@@ -345,6 +345,21 @@ TEST_F(TsqlSemantics, LikeMatchesSqlServerPatterns) {
         // Code-page text matches without its trailing blanks ("Ａbc " included).
         {"SELECT COUNT(*) FROM t WHERE cName LIKE '%c'", "2"},
         {"SELECT COUNT(*) FROM t WHERE cName NOT LIKE '%c'", "1"},
+        // A pattern's trailing blanks match the value's.
+        {"SELECT CASE WHEN 'a ' LIKE 'a ' THEN 1 ELSE 0 END", "1"},
+        {"SELECT CASE WHEN 'a ' LIKE 'a_' THEN 1 ELSE 0 END", "1"},
+        {"SELECT CASE WHEN 'a ' NOT LIKE 'a_' THEN 1 ELSE 0 END", "0"},
+        {"SELECT CASE WHEN 'a' LIKE 'a_' THEN 1 ELSE 0 END", "0"},
+        // An unclosed [ stands for itself.
+        {"SELECT CASE WHEN 'a[b' LIKE 'a[b' THEN 1 ELSE 0 END", "1"},
+        {"SELECT CASE WHEN 'a[bc' LIKE '%[b%' THEN 1 ELSE 0 END", "1"},
+        // The escape character is found by its exact code: 'A' is no escape 'a'.
+        {"SELECT CASE WHEN 'ab' LIKE 'Aa%' ESCAPE 'a' THEN 1 ELSE 0 END", "0"},
+        {"SELECT CASE WHEN 'a%' LIKE 'Aa%' ESCAPE 'a' THEN 1 ELSE 0 END", "1"},
+        {"SELECT CASE WHEN 'a_' LIKE 'aB_' ESCAPE 'B' THEN 1 ELSE 0 END", "1"},
+        // ESCAPE NULL leaves the match unknown, whichever way it is asked.
+        {"SELECT CASE WHEN 'a' LIKE 'a' ESCAPE NULL THEN 1 ELSE 0 END", "0"},
+        {"SELECT CASE WHEN 'a' NOT LIKE 'a' ESCAPE NULL THEN 1 ELSE 0 END", "0"},
     });
 }
 

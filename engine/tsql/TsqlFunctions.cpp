@@ -347,13 +347,16 @@ Sql FunctionEmitter::Emit() {
         const bool left = name == QLatin1String("LEFT");
         const std::optional<int> count = Count(*e_.args[1]);
         const SqlType type = StringResult(args_[0].type, count.value_or(-1));
-        if (args_[0].type.IsText() && count && *count > 0)
-            return OfFirst(
-                Text(left ? QStringLiteral("substr(%1, 1, %2)").arg(args_[0].text).arg(*count)
-                     : ForPostgreSql()
-                         ? QStringLiteral("right(%1, %2)").arg(args_[0].text).arg(*count)
-                         : QStringLiteral("substr(%1, -%2)").arg(args_[0].text).arg(*count),
-                     type));
+        if (args_[0].type.IsText() && count && *count > 0) {
+            // SQLite holds at most 10^9 bytes of text and counts a start before that from the
+            // wrong end.
+            const int last = std::min(*count, 1000000000);
+            return OfFirst(Text(
+                left ? QStringLiteral("substr(%1, 1, %2)").arg(args_[0].text).arg(*count)
+                : ForPostgreSql() ? QStringLiteral("right(%1, %2)").arg(args_[0].text).arg(*count)
+                                  : QStringLiteral("substr(%1, -%2)").arg(args_[0].text).arg(last),
+                type));
+        }
         return OfFirst(Call(left ? "tsql_left" : "tsql_right", type));
     }
     if (name == QLatin1String("LEN")) {

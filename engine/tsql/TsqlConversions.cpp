@@ -1,5 +1,6 @@
 #include "engine/tsql/TsqlConversions.h"
 
+#include "engine/tsql/TsqlExactNumbers.h"
 #include "engine/tsql/TsqlRuntimeSupport.h"
 #include "engine/tsql/TsqlText.h"
 
@@ -30,31 +31,16 @@ const char* TextTypeName(int code) {
     }
 }
 
-std::string FormatFixed(double value, int decimals) {
+// A money or decimal value with `decimals` places, rounded half away from zero on the digits it
+// stands for, as SQL Server does: 1.005 money gives 1.01.
+std::string FormatScaled(double value, int decimals) {
+    const auto exact = tsql::DecimalOfDouble(value);
+    const auto rounded = exact ? tsql::Rescale(*exact, decimals) : std::nullopt;
+    if (rounded)
+        return tsql::FormatDecimal(*rounded);
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
     return buffer;
-}
-
-// A money or decimal value (exact to `scale` places, held as a double) with `decimals` places,
-// rounded half away from zero on its exact digits as SQL Server does: 1.005 money gives 1.01.
-std::string FormatScaled(double value, int scale, int decimals) {
-    if (scale > 15 || decimals > scale || std::fabs(value) >= 9.0e15 / std::pow(10.0, scale))
-        return FormatFixed(value, decimals);
-    qint64 units = std::llround(value * std::pow(10.0, scale));
-    const bool negative = units < 0;
-    units = negative ? -units : units;
-    qint64 divisor = 1;
-    for (int i = decimals; i < scale; ++i)
-        divisor *= 10;
-    units = (units + divisor / 2) / divisor;
-    std::string digits = std::to_string(units);
-    if (decimals > 0) {
-        if (digits.size() <= static_cast<size_t>(decimals))
-            digits.insert(0, static_cast<size_t>(decimals) + 1 - digits.size(), '0');
-        digits.insert(digits.size() - static_cast<size_t>(decimals), 1, '.');
-    }
-    return negative && units != 0 ? "-" + digits : digits;
 }
 
 // The name SQL Server gives the source of a failed numeric conversion: a double here stands for
@@ -160,11 +146,11 @@ struct ToChar {
         const int source = SourceCode(call);
         const int style = Style(call);
         if (source == 2) {
-            std::string text = FormatScaled(d, 4, style == 2 ? 4 : 2);
+            std::string text = FormatScaled(d, style == 2 ? 4 : 2);
             return TextValue::Own(style == 1 ? WithThousands(text) : text, true, false);
         }
         if (source >= 100)
-            return TextValue::Own(FormatScaled(d, source - 100, source - 100), true, false);
+            return TextValue::Own(FormatScaled(d, source - 100), true, false);
         if (integer)
             return TextValue::Own(std::to_string(*integer), true, true);
         return TextValue::Own(FormatFloat(d), true, false);
@@ -310,77 +296,80 @@ struct ToBit {
     static void Finish(const Call& call, bool value) { sqlite3_result_int(call.ctx, value); }
 };
 
-// The numeric targets read every number as a double.
-struct FromDouble {
-    using Value = double;
+// The exact targets read every value as the decimal it stands for.
+struct ExactTarget {
+    using Value = tsql::Decimal;
 
     static std::optional<Value> FromInteger(const Call&, qint64 value) {
-        return static_cast<double>(value);
+        return tsql::DecimalOfInteger(value);
     }
-    static std::optional<Value> FromFloat(const Call&, double value) { return value; }
+    static std::optional<Value> FromFloat(const Call& call, double) {
+        return ReadDecimal(call.ctx, call.Source());
+    }
 };
 
 // tsql_to_decimal(value, precision, scale[, source]): `source` names what overflowed in the
 // message when it is not the value's own type ("expression" for a function's result).
-struct ToDecimal : FromDouble {
+struct ToDecimal : ExactTarget {
     static std::optional<Value> FromText(const Call& call, std::string_view text) {
-        double value;
-        if (ParseFloatText(text, value, false))
-            return value;
-        Fail(call.ctx, 8114, QStringLiteral("Error converting data type varchar to numeric."));
-        return std::nullopt;
+        const auto value = tsql::ParseDecimal(text);
+        if (!value)
+            Fail(call.ctx, 8114, QStringLiteral("Error converting data type varchar to numeric."));
+        return value;
     }
-    static void Finish(const Call& call, double value) {
+    static void Finish(const Call& call, const Value& value) {
         const int precision = sqlite3_value_int(call.argv[1]);
-        const int scale = sqlite3_value_int(call.argv[2]);
-        const double factor = std::pow(10.0, scale);
-        const double rounded = std::round(value * factor) / factor;
-        if (std::fabs(rounded) >= std::pow(10.0, precision - scale)) {
+        const auto rounded = tsql::Rescale(value, sqlite3_value_int(call.argv[2]));
+        if (!rounded || !tsql::FitsPrecision(*rounded, precision)) {
             Fail(call.ctx, 8115,
                  QStringLiteral("Arithmetic overflow error converting %1 to data type numeric.")
                      .arg(call.argc > 3 ? FromUtf8(Text(call.argv[3]))
                                         : NumericSourceName(call.Source())));
             return;
         }
-        if (scale == 0 && std::fabs(rounded) < 9.0e18)
-            sqlite3_result_int64(call.ctx, static_cast<qint64>(rounded));
-        else
-            sqlite3_result_double(call.ctx, rounded);
+        ResultDecimal(call.ctx, *rounded);
     }
 };
 
-struct ToMoney : FromDouble {
+struct ToMoney : ExactTarget {
     static std::optional<Value> FromText(const Call& call, std::string_view source) {
         QString text = FromUtf8(source).trimmed();
         if (text.startsWith(QLatin1Char('$')) || text.startsWith(QChar(0xA5)) ||
             text.startsWith(QChar(0xFFE5)))
             text.remove(0, 1);
         text.remove(QLatin1Char(','));
+        if (text.isEmpty())
+            return tsql::Decimal{};
         const QByteArray utf8 = text.toUtf8();
-        double value = 0;
-        if (!text.isEmpty() &&
-            !ParseFloatText(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())),
-                            value, false)) {
+        const auto value = tsql::ParseDecimal(
+            std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())));
+        if (!value)
             Fail(call.ctx, 235,
                  QStringLiteral("Cannot convert a char value to money. The char value has "
                                 "incorrect syntax."));
-            return std::nullopt;
-        }
         return value;
     }
-    static void Finish(const Call& call, double value) {
-        const double money = std::round(value * 10000.0) / 10000.0;
-        if (!(std::fabs(money) <= 922337203685477.5807)) {
+    static void Finish(const Call& call, const Value& value) {
+        // 922,337,203,685,477.5807 either way, in units of 1/10000.
+        constexpr qint64 limit = std::numeric_limits<qint64>::max();
+        const auto money = tsql::Rescale(value, 4);
+        if (!money || money->units > limit || money->units < -limit) {
             Fail(call.ctx, 8115,
                  QStringLiteral("Arithmetic overflow error converting %1 to data type money.")
                      .arg(NumericSourceName(call.Source())));
             return;
         }
-        sqlite3_result_double(call.ctx, money);
+        ResultDecimal(call.ctx, *money);
     }
 };
 
-struct ToFloat : FromDouble {
+struct ToFloat {
+    using Value = double;
+
+    static std::optional<Value> FromInteger(const Call&, qint64 value) {
+        return static_cast<double>(value);
+    }
+    static std::optional<Value> FromFloat(const Call&, double value) { return value; }
     static std::optional<Value> FromText(const Call& call, std::string_view text) {
         double value;
         if (ParseFloatText(text, value))

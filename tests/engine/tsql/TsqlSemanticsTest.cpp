@@ -173,6 +173,50 @@ TEST_F(TsqlSemantics, ConversionsPadTruncateAndMarkOverflow) {
     });
 }
 
+// decimal, numeric and money work on their digits with SQL Server's precision and scale.
+TEST_F(TsqlSemantics, ExactNumbersKeepTheirDigits) {
+    db_.Run(QStringLiteral(
+        "CREATE TABLE nums (id int, a numeric(6,4), b numeric(6,3), d decimal(10,2), m money)\r\n"
+        "INSERT INTO nums (id, a, b, d, m) VALUES (1, 1.0004, 1.000, 1.00, 0.1)\r\n"
+        "INSERT INTO nums (id, a, b, d, m) VALUES (2, 1.0000, 4.000, 2.00, 0.2)\r\n"
+        "INSERT INTO nums (id, a, b, d, m) VALUES (3, NULL, NULL, 2.00, NULL)\r\n"
+        "CREATE TABLE tenths (x decimal(5,1))"));
+    for (int i = 0; i < 10; ++i)
+        db_.Run(QStringLiteral("INSERT INTO tenths (x) VALUES (0.1)"));
+    Expect({
+        {"SELECT 10/3.0", "3.333333"},
+        {"SELECT 2/3.0", "0.666666"},
+        {"SELECT -2/3.0", "-0.666666"},
+        {"SELECT 1/3.00000", "0.3333333"},
+        {"SELECT 0.1 + 0.2 - 0.3", "0"},
+        {"SELECT 7.5 % 2", "1.5"},
+        {"SELECT a / b FROM nums WHERE id = 2", "0.25"},
+        {"SELECT a - b FROM nums WHERE id = 1", "0.0004"},
+        {"SELECT a * b - 1.0004 FROM nums WHERE id = 1", "0"},
+        {"SELECT d / 3 FROM nums WHERE id = 1", "0.3333333333333"},
+        {"SELECT AVG(d) FROM nums", "1.666666"},
+        {"SELECT SUM(d) FROM nums", "5"},
+        {"SELECT SUM(x) - 1 FROM tenths", "0"},
+        {"SELECT AVG(x) FROM tenths", "0.1"},
+        {"SELECT SUM(m) - 0.3 FROM nums", "0"},
+        {"SELECT AVG(a) FROM nums WHERE id = 3", "NULL"},
+        {"SELECT CAST(1.005 AS decimal(5,2))", "1.01"},
+        {"SELECT CAST(-1.005 AS decimal(5,2))", "-1.01"},
+        {"SELECT CAST('2.675' AS decimal(5,2))", "2.68"},
+        // money keeps four places: a quotient is cut there.
+        {"SELECT CAST(100 AS money)/CAST(339 AS money)*CAST(10000 AS money)", "2949"},
+        {"SELECT CAST(2 AS money) / 3", "0.6666"},
+        {"SELECT CAST(1.00005 AS money)", "1.0001"},
+        {"SELECT m * 3 - 0.3 FROM nums WHERE id = 1", "0"},
+    });
+    ExpectFailures({
+        {"SELECT 1.5 / 0", 8134, "Divide by zero error encountered."},
+        {"SELECT d / (d - d) FROM nums WHERE id = 1", 8134, "Divide by zero error encountered."},
+        {"SELECT CAST(999.995 AS decimal(5,2))", 8115,
+         "Arithmetic overflow error converting numeric to data type numeric."},
+    });
+}
+
 TEST_F(TsqlSemantics, DatesFollowTheServerClockAndStyles) {
     Expect({
         {"SELECT GETDATE()", "2024-03-15 10:20:30.123"},

@@ -16,8 +16,11 @@ QMetaType ColumnMetaType(QMetaType::Type type) {
 
 QSqlRecord RecordOf(const QList<ResultColumn>& columns, const QString& table = {}) {
     QSqlRecord record;
-    for (const ResultColumn& column : columns)
-        record.append(QSqlField(column.name, ColumnMetaType(column.type), table));
+    for (const ResultColumn& column : columns) {
+        QSqlField field(column.name, ColumnMetaType(column.type), table);
+        field.setPrecision(column.places);
+        record.append(field);
+    }
     return record;
 }
 

@@ -72,6 +72,14 @@ QMetaType TypeOf(ValueKind kind, Oid oid) {
     }
 }
 
+// The places column c shows: as the translator typed it, else a numeric column's declared scale.
+int PlacesOf(const TranslatedStatement& statement, int c, int columns, const PGresult* result) {
+    if (statement.columnPlaces.size() == columns)
+        return statement.columnPlaces[c];
+    const int modifier = PQfmod(result, c);
+    return PQftype(result, c) == 1700 && modifier >= 4 ? (modifier - 4) & 0xffff : -1;
+}
+
 // A bound value as PostgreSQL reads it: text, typed by where it is used; bytes in binary.
 struct Parameter {
     QByteArray data;
@@ -355,6 +363,7 @@ BatchRows PgDriver::RunBatch(const QString& batch, const QVariantList& values, b
                                              ? statement.columnTypes[c]
                                              : ValueKind::Unknown,
                                          PQftype(result, c));
+                    set->places << PlacesOf(statement, c, columns, result);
                 }
                 set->rowCount = PQntuples(result);
                 rows = set->rowCount;

@@ -61,8 +61,11 @@ bool PgRowSet::IsNull(int row, int column) const {
 
 QSqlRecord PgRowSet::Record() const {
     QSqlRecord record;
-    for (qsizetype c = 0; c < names.size(); ++c)
-        record.append(QSqlField(names[c], types[c]));
+    for (qsizetype c = 0; c < names.size(); ++c) {
+        QSqlField field(names[c], types[c]);
+        field.setPrecision(places.value(c, -1));
+        record.append(field);
+    }
     return record;
 }
 

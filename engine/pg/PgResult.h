@@ -21,6 +21,7 @@ inline constexpr char kDateTimeFormat[] = "yyyy-MM-dd HH:mm:ss.zzz";
 struct PgRowSet final : ResultRows {
     QStringList names;
     QList<QMetaType> types;
+    QList<int> places; // decimal and money: the places a column's values show; -1 for others
     std::shared_ptr<pg_result> result;
     int rowCount = 0;
 

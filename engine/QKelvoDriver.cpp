@@ -1,14 +1,8 @@
 #include "engine/QKelvoDriver.h"
 
-#include <QDateTime>
-#include <QSqlDatabase>
-#include <QSqlError>
 #include <QSqlField>
-#include <QSqlRecord>
 
 #include <sqlite3.h>
-
-#include <mutex>
 
 Q_DECLARE_OPAQUE_POINTER(sqlite3*)
 Q_DECLARE_METATYPE(sqlite3*)
@@ -16,53 +10,70 @@ Q_DECLARE_METATYPE(sqlite3*)
 namespace kelvo::engine {
 namespace {
 
-QSqlError ToSqlError(const TsqlError& error, const QString& driverText, QSqlError::ErrorType type) {
-    return QSqlError(driverText, error.Message(), type, QString::number(error.Number()));
-}
-
-class DriverCreator : public QSqlDriverCreatorBase {
-public:
-    QSqlDriver* createObject() const override { return new QKelvoDriver; }
-};
-
 QMetaType ColumnMetaType(QMetaType::Type type) {
     return QMetaType(static_cast<int>(type));
 }
 
+QSqlRecord RecordOf(const QList<ResultColumn>& columns, const QString& table = {}) {
+    QSqlRecord record;
+    for (const ResultColumn& column : columns) {
+        QSqlField field(column.name, ColumnMetaType(column.type), table);
+        field.setPrecision(column.places);
+        record.append(field);
+    }
+    return record;
+}
+
+// A row set read in full.
+class HeldRows : public ResultRows {
+public:
+    explicit HeldRows(StatementResult&& result) : result_(std::move(result)) {}
+
+    QSqlRecord Record() const override { return RecordOf(result_.columns); }
+    int Size() const override { return static_cast<int>(result_.rows.size()); }
+    bool Fetch(int row) override { return row < Size(); }
+    QVariant Value(int row, int column) const override {
+        if (row >= Size() || column < 0 || column >= result_.columns.size())
+            return {};
+        return result_.rows[static_cast<size_t>(row)][column];
+    }
+
+private:
+    StatementResult result_;
+};
+
+// The last row set of a forward-only query, read row by row instead of held whole.
+class CursorRows : public ResultRows {
+public:
+    explicit CursorRows(std::shared_ptr<Cursor> cursor) : cursor_(std::move(cursor)) {}
+
+    QSqlRecord Record() const override { return RecordOf(cursor_->Columns()); }
+    int Size() const override { return -1; }
+    bool Fetch(int row) override {
+        if (row != at_ + 1 || !cursor_->Next())
+            return false;
+        at_ = row;
+        return true;
+    }
+    QVariant Value(int, int column) const override { return cursor_->Row().value(column); }
+
+private:
+    std::shared_ptr<Cursor> cursor_;
+    int at_ = -1;
+};
+
 } // namespace
 
 void RegisterQtDriver() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        QSqlDatabase::registerSqlDriver(QString::fromLatin1(kQtDriverName), new DriverCreator);
-    });
+    RegisterDriverClass<QKelvoDriver>(kQtDriverName);
 }
 
-QKelvoDriver::QKelvoDriver(QObject* parent) : QSqlDriver(parent) {}
+QKelvoDriver::QKelvoDriver(QObject* parent) : QtDriverBase(parent) {}
 
 QKelvoDriver::~QKelvoDriver() = default;
 
-bool QKelvoDriver::hasFeature(DriverFeature feature) const {
-    switch (feature) {
-    case Transactions:
-    case QuerySize:
-    case BLOB:
-    case Unicode:
-    case PreparedQueries:
-    case PositionalPlaceholders:
-    case LastInsertId:
-    case FinishQuery:
-    case MultipleResultSets:
-    case EventNotifications:
-        return true;
-    case LowPrecisionNumbers:
-    case NamedPlaceholders:
-    case BatchOperations:
-    case SimpleLocking:
-    case CancelQuery:
-        return false;
-    }
-    return false;
+bool QKelvoDriver::HasOwnFeature(DriverFeature feature) const {
+    return feature == LastInsertId;
 }
 
 bool QKelvoDriver::open(const QString& database, const QString& user, const QString& password,
@@ -105,35 +116,18 @@ void QKelvoDriver::close() {
     setOpenError(false);
 }
 
-QSqlResult* QKelvoDriver::createResult() const {
-    return new QKelvoResult(this);
-}
-
-bool QKelvoDriver::TransactionStep(void (Session::*step)(), const char* what) {
-    if (!session_) {
-        setLastError(QSqlError(QString::fromLatin1(what), QStringLiteral("Driver not open"),
-                               QSqlError::TransactionError));
-        return false;
+void QKelvoDriver::Transact(TransactionStep step) {
+    switch (step) {
+    case TransactionStep::Begin:
+        session_->BeginTransaction();
+        break;
+    case TransactionStep::Commit:
+        session_->CommitTransaction();
+        break;
+    case TransactionStep::Rollback:
+        session_->RollbackTransaction();
+        break;
     }
-    try {
-        (session_.get()->*step)();
-        return true;
-    } catch (const TsqlError& error) {
-        setLastError(ToSqlError(error, QString::fromLatin1(what), QSqlError::TransactionError));
-        return false;
-    }
-}
-
-bool QKelvoDriver::beginTransaction() {
-    return TransactionStep(&Session::BeginTransaction, "Unable to begin transaction");
-}
-
-bool QKelvoDriver::commitTransaction() {
-    return TransactionStep(&Session::CommitTransaction, "Unable to commit transaction");
-}
-
-bool QKelvoDriver::rollbackTransaction() {
-    return TransactionStep(&Session::RollbackTransaction, "Unable to roll back transaction");
 }
 
 QStringList QKelvoDriver::tables(QSql::TableType type) const {
@@ -152,51 +146,15 @@ QStringList QKelvoDriver::tables(QSql::TableType type) const {
 }
 
 QSqlRecord QKelvoDriver::record(const QString& tableName) const {
-    QSqlRecord record;
     if (!session_)
-        return record;
+        return {};
     QString table = tableName;
     if (isIdentifierEscaped(table, TableName))
         table = stripDelimiters(table, TableName);
     try {
-        for (const ResultColumn& column : session_->TableColumns(table))
-            record.append(QSqlField(column.name, ColumnMetaType(column.type), table));
+        return RecordOf(session_->TableColumns(table), table);
     } catch (const TsqlError&) {
         return {};
-    }
-    return record;
-}
-
-QString QKelvoDriver::escapeIdentifier(const QString& identifier, IdentifierType type) const {
-    if (identifier.isEmpty() || isIdentifierEscaped(identifier, type))
-        return identifier;
-    QString escaped = identifier;
-    escaped.replace(QLatin1Char(']'), QStringLiteral("]]"));
-    return QLatin1Char('[') + escaped + QLatin1Char(']');
-}
-
-QString QKelvoDriver::formatValue(const QSqlField& field, bool trimStrings) const {
-    if (field.isNull())
-        return QStringLiteral("NULL");
-    switch (field.metaType().id()) {
-    case QMetaType::QString: {
-        QString text = field.value().toString();
-        if (trimStrings) {
-            while (text.endsWith(QLatin1Char(' ')))
-                text.chop(1);
-        }
-        text.replace(QLatin1Char('\''), QStringLiteral("''"));
-        return QStringLiteral("N'") + text + QLatin1Char('\'');
-    }
-    case QMetaType::QDateTime:
-        return QLatin1Char('\'') +
-               field.value().toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) +
-               QLatin1Char('\'');
-    case QMetaType::QDate:
-        return QLatin1Char('\'') + field.value().toDate().toString(QStringLiteral("yyyy-MM-dd")) +
-               QLatin1Char('\'');
-    default:
-        return QSqlDriver::formatValue(field, trimStrings);
     }
 }
 
@@ -204,230 +162,31 @@ QVariant QKelvoDriver::handle() const {
     return session_ ? QVariant::fromValue(session_->Handle()) : QVariant();
 }
 
-bool QKelvoDriver::subscribeToNotification(const QString& name) {
-    if (name != QLatin1String(kMessageNotification))
-        return false;
-    messagesWanted_ = true;
-    return true;
-}
-
-bool QKelvoDriver::unsubscribeFromNotification(const QString& name) {
-    if (name != QLatin1String(kMessageNotification) || !messagesWanted_)
-        return false;
-    messagesWanted_ = false;
-    return true;
-}
-
-QStringList QKelvoDriver::subscribedToNotifications() const {
-    return messagesWanted_ ? QStringList{QString::fromLatin1(kMessageNotification)} : QStringList{};
-}
-
-void QKelvoDriver::PostMessage(const StatementResult& result) const {
-    if (!messagesWanted_ || result.message.isEmpty())
-        return;
-    const QVariantMap payload{{QStringLiteral("number"), result.messageNumber},
-                              {QStringLiteral("level"), result.messageLevel},
-                              {QStringLiteral("text"), result.message}};
-    // The signal belongs to the driver object, which a const result only sees as const.
-    Q_EMIT const_cast<QKelvoDriver*>(this)->notification(QString::fromLatin1(kMessageNotification),
-                                                         QSqlDriver::SelfSource, payload);
-}
-
-QKelvoResult::QKelvoResult(const QKelvoDriver* driver) : QSqlResult(driver), driver_(driver) {}
-
-void QKelvoResult::Clear() {
-    results_.clear();
-    cursor_.reset();
-    later_.clear();
-    current_ = 0;
-    rowsAffected_ = -1;
-    setAt(QSql::BeforeFirstRow);
-    setSelect(false);
-    setActive(false);
-}
-
-const StatementResult* QKelvoResult::Current() const {
-    return current_ < results_.size() ? &results_[current_] : nullptr;
-}
-
-bool QKelvoResult::OnCursor() const {
-    return current_ == results_.size() && cursor_ != nullptr;
-}
-
-bool QKelvoResult::CursorNext() {
-    try {
-        return cursor_->Next();
-    } catch (const TsqlError& error) {
-        setLastError(
-            ToSqlError(error, QStringLiteral("Unable to fetch row"), QSqlError::UnknownError));
-        return false;
-    }
-}
-
-bool QKelvoResult::Run(const QString& batch, const QVariantList& parameters) {
-    Clear();
-    Session* session = driver_->session();
-    if (session == nullptr) {
-        setLastError(QSqlError(QStringLiteral("Unable to execute statement"),
-                               QStringLiteral("Driver not open"), QSqlError::ConnectionError));
-        return false;
-    }
-    auto sink = [this](StatementResult&& result) {
-        if (results_.empty()) {
-            driver_->PostMessage(result);
-        } else if (!result.message.isEmpty()) {
-            StatementResult message;
-            message.message = result.message;
-            message.messageNumber = result.messageNumber;
-            message.messageLevel = result.messageLevel;
-            later_.emplace_back(results_.size() - 1, std::move(message));
-        }
+BatchRows QKelvoDriver::RunBatch(const QString& batch, const QVariantList& values,
+                                 bool forwardOnly) {
+    BatchRows rows;
+    auto sink = [this, &rows](StatementResult&& result) {
+        Report(rows, result.messageNumber, result.messageLevel, result.message);
         if (result.rowsAffected >= 0)
-            rowsAffected_ = result.rowsAffected;
+            rows.rowsAffected = result.rowsAffected;
         if (result.hasRowSet)
-            results_.push_back(std::move(result));
+            rows.sets.push_back(std::make_unique<HeldRows>(std::move(result)));
     };
-    try {
-        if (isForwardOnly())
-            cursor_ = session->ExecuteStreaming(batch, parameters, sink);
-        else
-            session->Execute(batch, parameters, sink);
-    } catch (const TsqlError& error) {
-        results_.clear();
-        cursor_.reset();
-        setLastError(ToSqlError(error, QStringLiteral("Unable to execute statement"),
-                                error.Number() == 102 ? QSqlError::StatementError
-                                                      : QSqlError::UnknownError));
-        return false;
+    if (forwardOnly) {
+        if (auto cursor = session_->ExecuteStreaming(batch, values, sink))
+            rows.sets.push_back(std::make_unique<CursorRows>(std::move(cursor)));
+    } else {
+        session_->Execute(batch, values, sink);
     }
-    setLastError(QSqlError());
-    setSelect(Current() != nullptr || OnCursor());
-    setActive(true);
-    return true;
+    return rows;
 }
 
-bool QKelvoResult::reset(const QString& query) {
-    return Run(query, {});
+void QKelvoDriver::Check(const QString& batch) {
+    session_->Check(batch);
 }
 
-bool QKelvoResult::prepare(const QString& query) {
-    Clear();
-    prepared_ = query;
-    // Translate now, so that a statement the engine cannot read fails at prepare time.
-    try {
-        if (Session* session = driver_->session())
-            session->Check(query);
-    } catch (const TsqlError& error) {
-        setLastError(ToSqlError(error, QStringLiteral("Unable to prepare statement"),
-                                QSqlError::StatementError));
-        return false;
-    }
-    return true;
-}
-
-bool QKelvoResult::exec() {
-    return Run(prepared_, boundValues());
-}
-
-QVariant QKelvoResult::data(int column) {
-    if (at() < 0)
-        return {};
-    if (OnCursor())
-        return cursor_->Row().value(column);
-    const StatementResult* result = Current();
-    if (result == nullptr || static_cast<size_t>(at()) >= result->rows.size() || column < 0 ||
-        column >= result->columns.size())
-        return {};
-    return result->rows[static_cast<size_t>(at())][column];
-}
-
-bool QKelvoResult::isNull(int column) {
-    return data(column).isNull();
-}
-
-bool QKelvoResult::fetch(int row) {
-    if (OnCursor()) {
-        // Forward only: the next row is the only one to move to.
-        if (row != at() + 1 || !CursorNext())
-            return false;
-        setAt(row);
-        return true;
-    }
-    const StatementResult* result = Current();
-    if (result == nullptr || row < 0 || static_cast<size_t>(row) >= result->rows.size())
-        return false;
-    setAt(row);
-    return true;
-}
-
-bool QKelvoResult::fetchFirst() {
-    if (OnCursor() && at() != QSql::BeforeFirstRow)
-        return false;
-    return fetch(0);
-}
-
-bool QKelvoResult::fetchLast() {
-    if (OnCursor()) {
-        int row = at() < 0 ? -1 : at();
-        while (CursorNext())
-            ++row;
-        if (row < 0 || lastError().isValid())
-            return false;
-        setAt(row);
-        return true;
-    }
-    const StatementResult* result = Current();
-    return result != nullptr && !result->rows.empty() &&
-           fetch(static_cast<int>(result->rows.size()) - 1);
-}
-
-int QKelvoResult::size() {
-    const StatementResult* result = Current();
-    return result == nullptr ? -1 : static_cast<int>(result->rows.size());
-}
-
-int QKelvoResult::numRowsAffected() {
-    return static_cast<int>(rowsAffected_);
-}
-
-QSqlRecord QKelvoResult::record() const {
-    QSqlRecord record;
-    const QList<ResultColumn>* columns = nullptr;
-    if (OnCursor())
-        columns = &cursor_->Columns();
-    else if (const StatementResult* result = Current())
-        columns = &result->columns;
-    if (columns != nullptr) {
-        for (const ResultColumn& column : *columns)
-            record.append(QSqlField(column.name, ColumnMetaType(column.type)));
-    }
-    return record;
-}
-
-QVariant QKelvoResult::lastInsertId() const {
-    Session* session = driver_->session();
-    return session == nullptr ? QVariant() : QVariant(session->LastInsertId());
-}
-
-bool QKelvoResult::nextResult() {
-    if (current_ >= results_.size())
-        return false;
-    for (const auto& [after, message] : later_) {
-        if (after == current_)
-            driver_->PostMessage(message);
-    }
-    ++current_;
-    setAt(QSql::BeforeFirstRow);
-    const bool more = Current() != nullptr || OnCursor();
-    setSelect(more);
-    return more;
-}
-
-void QKelvoResult::detachFromResultSet() {
-    results_.clear();
-    cursor_.reset();
-    later_.clear();
-    current_ = 0;
+QVariant QKelvoDriver::InsertedId() const {
+    return session_->LastInsertId();
 }
 
 } // namespace kelvo::engine

@@ -32,6 +32,19 @@ ValueKind KindOfDeclaration(const char* declared) {
     return ValueKind::Unknown;
 }
 
+// "money", "decimal(10,2)", "numeric": the places the declared type shows; -1 for others.
+int PlacesOfDeclaration(const char* declared) {
+    if (declared == nullptr)
+        return -1;
+    const QByteArray type = QByteArray(declared).toUpper();
+    if (type.contains("MONEY"))
+        return 4;
+    if (!type.startsWith("DEC") && !type.startsWith("NUMERIC"))
+        return -1;
+    const qsizetype comma = type.indexOf(',');
+    return comma < 0 ? 0 : type.mid(comma + 1).replace(')', "").trimmed().toInt();
+}
+
 QMetaType::Type TypeOfKind(ValueKind kind) {
     switch (kind) {
     case ValueKind::Int:
@@ -127,7 +140,10 @@ RowReader::RowReader(sqlite3_stmt* stmt, const TranslatedStatement& statement) {
         const QString name = statement.columnNames.size() == count
                                  ? statement.columnNames[c]
                                  : QString::fromUtf8(sqlite3_column_name(stmt, c));
-        columns_.append({name, TypeOfKind(kind)});
+        const int places = statement.columnPlaces.size() == count
+                               ? statement.columnPlaces[c]
+                               : PlacesOfDeclaration(sqlite3_column_decltype(stmt, c));
+        columns_.append({name, TypeOfKind(kind), places});
     }
 }
 

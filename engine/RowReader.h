@@ -20,6 +20,7 @@ namespace kelvo::engine {
 struct ResultColumn {
     QString name;
     QMetaType::Type type = QMetaType::QString;
+    int places = -1; // decimal and money: the places its values show
 };
 
 // The Qt type of a table column's declaration.

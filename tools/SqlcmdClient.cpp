@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -25,9 +26,13 @@ namespace {
 
 const QString kConnection = QStringLiteral("kelvosql");
 
-QString Display(const QVariant& value) {
+// places: what a decimal or money column shows after the point (its field's precision), -1
+// for other columns.
+QString Display(const QVariant& value, int places) {
     if (value.isNull())
         return QStringLiteral("NULL");
+    if (places >= 0 && value.canConvert<double>() && value.typeId() != QMetaType::QString)
+        return QString::number(value.toDouble(), 'f', places);
     switch (value.typeId()) {
     case QMetaType::QDateTime:
         return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
@@ -279,7 +284,7 @@ bool SqlcmdClient::PrintRows(QSqlQuery& query, QVariant* firstValue) {
         first = false;
         QStringList row;
         for (int c = 0; c < columns; ++c) {
-            QString text = Display(query.value(c));
+            QString text = Display(query.value(c), record.field(c).precision());
             if (options_.trim)
                 text = text.trimmed();
             row << text;

@@ -7,25 +7,14 @@
 #include "engine/tsql/TsqlTranslator.h"
 
 #include <QDateTime>
-#include <QSqlDatabase>
 #include <QSqlError>
 
 #include <libpq-fe.h>
 
 #include <cstring>
-#include <mutex>
 
 namespace kelvo::engine {
 namespace {
-
-class DriverCreator : public QSqlDriverCreatorBase {
-public:
-    QSqlDriver* createObject() const override { return new pg::PgDriver; }
-};
-
-QSqlError ToSqlError(const TsqlError& error, const QString& driverText, QSqlError::ErrorType type) {
-    return QSqlError(driverText, error.Message(), type, QString::number(error.Number()));
-}
 
 const QString kCanonical = QString::fromLatin1(pg::kDateTimeFormat);
 
@@ -83,6 +72,14 @@ QMetaType TypeOf(ValueKind kind, Oid oid) {
     }
 }
 
+// The places column c shows: as the translator typed it, else a numeric column's declared scale.
+int PlacesOf(const TranslatedStatement& statement, int c, int columns, const PGresult* result) {
+    if (statement.columnPlaces.size() == columns)
+        return statement.columnPlaces[c];
+    const int modifier = PQfmod(result, c);
+    return PQftype(result, c) == 1700 && modifier >= 4 ? (modifier - 4) & 0xffff : -1;
+}
+
 // A bound value as PostgreSQL reads it: text, typed by where it is used; bytes in binary.
 struct Parameter {
     QByteArray data;
@@ -137,33 +134,15 @@ TsqlError ConnectionLost(PGconn* connection) {
 } // namespace
 
 void RegisterPgDriver() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        QSqlDatabase::registerSqlDriver(QString::fromLatin1(kPgDriverName), new DriverCreator);
-    });
+    RegisterDriverClass<pg::PgDriver>(kPgDriverName);
 }
 
 namespace pg {
 
-PgDriver::PgDriver(QObject* parent) : QSqlDriver(parent) {}
+PgDriver::PgDriver(QObject* parent) : QtDriverBase(parent) {}
 
 PgDriver::~PgDriver() {
     close();
-}
-
-bool PgDriver::hasFeature(DriverFeature feature) const {
-    switch (feature) {
-    case Transactions:
-    case QuerySize:
-    case BLOB:
-    case Unicode:
-    case PreparedQueries:
-    case PositionalPlaceholders:
-    case MultipleResultSets:
-        return true;
-    default:
-        return false;
-    }
 }
 
 bool PgDriver::open(const QString& database, const QString& user, const QString& password,
@@ -241,34 +220,15 @@ void PgDriver::close() {
         setOpen(false);
 }
 
-QSqlResult* PgDriver::createResult() const {
-    return new PgResult(this);
-}
-
 QVariant PgDriver::handle() const {
     return QVariant::fromValue(static_cast<void*>(connection_));
 }
 
-bool PgDriver::Command(const char* sql, const char* what) {
-    try {
-        Run(QString::fromLatin1(sql), {});
-    } catch (const TsqlError& error) {
-        setLastError(ToSqlError(error, QString::fromLatin1(what), QSqlError::TransactionError));
-        return false;
-    }
-    return true;
-}
-
-bool PgDriver::beginTransaction() {
-    return Command("BEGIN TRANSACTION", "Unable to begin transaction");
-}
-
-bool PgDriver::commitTransaction() {
-    return Command("COMMIT TRANSACTION", "Unable to commit transaction");
-}
-
-bool PgDriver::rollbackTransaction() {
-    return Command("ROLLBACK TRANSACTION", "Unable to roll back transaction");
+void PgDriver::Transact(TransactionStep step) {
+    RunBatch(step == TransactionStep::Begin    ? QStringLiteral("BEGIN TRANSACTION")
+             : step == TransactionStep::Commit ? QStringLiteral("COMMIT TRANSACTION")
+                                               : QStringLiteral("ROLLBACK TRANSACTION"),
+             {}, false);
 }
 
 void PgDriver::Reconnect() {
@@ -314,7 +274,7 @@ PGresult* PgDriver::RunPrepared(const QByteArray& sql, int count, const char* co
     return PQexecPrepared(connection_, name.constData(), count, data, lengths, formats, 0);
 }
 
-std::vector<PgRowSet> PgDriver::Run(const QString& batch, const QVariantList& values) {
+BatchRows PgDriver::RunBatch(const QString& batch, const QVariantList& values, bool) {
     if (connection_ == nullptr)
         throw TsqlError(0, QStringLiteral("Driver not open"));
     if (IsConnectionLost(connection_))
@@ -330,7 +290,7 @@ std::vector<PgRowSet> PgDriver::Run(const QString& batch, const QVariantList& va
         clockSent_ = clock;
     }
     auto statements = TranslateBatchCached(batch, catalog_.get(), SqlDialect::PostgreSql);
-    std::vector<PgRowSet> sets;
+    BatchRows sets;
     qsizetype nextValue = 0;
     auto exec = [&](const TranslatedStatement& statement, const QByteArray& sql,
                     const std::vector<Parameter>& parameters) {
@@ -394,27 +354,28 @@ std::vector<PgRowSet> PgDriver::Run(const QString& batch, const QVariantList& va
             for (qsizetype i = 0; i < statement.parameterNames.size(); ++i)
                 parameters.push_back(ParameterOf(values.value(nextValue++)));
             PGresult* result = exec(statement, WithDollarParameters(statement.sqlite), parameters);
-            PgRowSet set;
             if (PQresultStatus(result) == PGRES_TUPLES_OK) {
-                set.result.reset(result, PQclear);
-                set.hasRows = true;
+                auto set = std::make_unique<PgRowSet>();
+                set->result.reset(result, PQclear);
                 const int columns = PQnfields(result);
                 for (int c = 0; c < columns; ++c) {
-                    set.names << (statement.columnNames.size() == columns
-                                      ? statement.columnNames[c]
-                                      : QString::fromUtf8(PQfname(result, c)));
-                    set.types << TypeOf(statement.columnTypes.size() == columns
-                                            ? statement.columnTypes[c]
-                                            : ValueKind::Unknown,
-                                        PQftype(result, c));
+                    set->names << (statement.columnNames.size() == columns
+                                       ? statement.columnNames[c]
+                                       : QString::fromUtf8(PQfname(result, c)));
+                    set->types << TypeOf(statement.columnTypes.size() == columns
+                                             ? statement.columnTypes[c]
+                                             : ValueKind::Unknown,
+                                         PQftype(result, c));
+                    set->places << PlacesOf(statement, c, columns, result);
                 }
-                set.rowCount = PQntuples(result);
+                set->rowCount = PQntuples(result);
+                rows = set->rowCount;
+                sets.sets.push_back(std::move(set));
             } else {
-                set.rowsAffected = QByteArray(PQcmdTuples(result)).toLongLong();
+                rows = QByteArray(PQcmdTuples(result)).toLongLong();
+                sets.rowsAffected = rows;
                 PQclear(result);
             }
-            rows = set.hasRows ? static_cast<qint64>(set.rowCount) : set.rowsAffected;
-            sets.push_back(std::move(set));
             break;
         }
         case StatementKind::CreateTable:

@@ -3,10 +3,8 @@
 #include "engine/pg/PgResult.h"
 
 #include <QHash>
-#include <QSqlDriver>
 
 #include <memory>
-#include <vector>
 
 typedef struct pg_conn PGconn;
 
@@ -28,29 +26,24 @@ namespace pg {
 
 class PgCatalog;
 
-class PgDriver : public QSqlDriver {
+class PgDriver : public QtDriverBase {
     Q_OBJECT
 
 public:
     explicit PgDriver(QObject* parent = nullptr);
     ~PgDriver() override;
 
-    bool hasFeature(DriverFeature feature) const override;
     bool open(const QString& database, const QString& user, const QString& password,
               const QString& host, int port, const QString& connectOptions) override;
     void close() override;
-    QSqlResult* createResult() const override;
-    bool beginTransaction() override;
-    bool commitTransaction() override;
-    bool rollbackTransaction() override;
     QVariant handle() const override;
 
-    // Runs a T-SQL batch with its positional values; the row sets in batch order. Throws
-    // TsqlError.
-    std::vector<PgRowSet> Run(const QString& batch, const QVariantList& values);
+    BatchRows RunBatch(const QString& batch, const QVariantList& values, bool forwardOnly) override;
+
+protected:
+    void Transact(TransactionStep step) override;
 
 private:
-    bool Command(const char* sql, const char* what);
     void Reconnect();
     // A query run as a statement prepared on the server, so that a list read again is not
     // planned again; the result as PQexecParams gives it. guarded: the query runs after the

@@ -186,11 +186,11 @@ BEGIN
     ELSE
         ts := tsql_text_to_timestamp(v::text, style);
     END IF;
+    -- A smalldatetime rounds the datetime's ticks: 29.999 s is 30.000 s and rounds up.
+    ms := extract(milliseconds FROM ts) - floor(extract(seconds FROM ts)) * 1000;
+    ts := date_trunc('second', ts) + round(round(ms * 0.3) / 0.3) * interval '1 millisecond';
     IF small = 1 THEN
         ts := date_trunc('minute', ts + interval '30 seconds');
-    ELSE
-        ms := extract(milliseconds FROM ts) - floor(extract(seconds FROM ts)) * 1000;
-        ts := date_trunc('second', ts) + round(round(ms * 0.3) / 0.3) * interval '1 millisecond';
     END IF;
     RETURN tsql_canonical(ts);
 END $$;
@@ -802,7 +802,8 @@ BEGIN
     RETURN '[' || CASE WHEN negated THEN '^' ELSE '' END || out || ']';
 END $$;
 
--- A T-SQL LIKE pattern as a regular expression: % _ [set] [^set], an optional escape character.
+-- A T-SQL LIKE pattern as a regular expression matching lower-case text: % _ [set] [^set], an
+-- optional escape character, found by its exact code; an unclosed [ stands for itself.
 CREATE OR REPLACE FUNCTION tsql_like_regex(pattern text, esc text) RETURNS text
 LANGUAGE plpgsql IMMUTABLE AS $$
 DECLARE
@@ -822,7 +823,7 @@ BEGIN
     WHILE i <= n LOOP
         c := substr(p, i, 1);
         IF esc IS NOT NULL AND c = esc AND i < n THEN
-            out := out || tsql_like_char(substr(p, i + 1, 1));
+            out := out || tsql_like_char(lower(substr(p, i + 1, 1)));
             i := i + 2;
             CONTINUE;
         ELSIF c = '%' THEN
@@ -831,14 +832,14 @@ BEGIN
             out := out || '.';
         ELSIF c = '[' THEN
             j := strpos(substr(p, i + 1), ']');
-            IF j = 0 THEN
-                RETURN '^(?!)';
+            IF j > 0 THEN
+                out := out || tsql_like_set(lower(substr(p, i + 1, j - 1)));
+                i := i + j + 1;
+                CONTINUE;
             END IF;
-            out := out || tsql_like_set(substr(p, i + 1, j - 1));
-            i := i + j + 1;
-            CONTINUE;
-        ELSE
             out := out || tsql_like_char(c);
+        ELSE
+            out := out || tsql_like_char(lower(c));
         END IF;
         i := i + 1;
     END LOOP;

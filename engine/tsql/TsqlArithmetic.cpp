@@ -1,12 +1,78 @@
 #include "engine/tsql/TsqlArithmetic.h"
 
 #include "engine/tsql/TsqlComparison.h"
+#include "engine/tsql/TsqlDecimal.h"
 #include "engine/tsql/TsqlDialect.h"
 #include "engine/tsql/TsqlTranslator.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace kelvo::engine::tsql {
+namespace {
+
+bool IsExact(const SqlType& type) {
+    return type.kind == TypeKind::Decimal || type.kind == TypeKind::Money ||
+           type.kind == TypeKind::SmallMoney;
+}
+
+std::optional<DecimalOp> ExactOp(const QString& op) {
+    if (op == QLatin1String("+"))
+        return DecimalOp::Add;
+    if (op == QLatin1String("-"))
+        return DecimalOp::Subtract;
+    if (op == QLatin1String("*"))
+        return DecimalOp::Multiply;
+    if (op == QLatin1String("/"))
+        return DecimalOp::Divide;
+    if (op == QLatin1String("%"))
+        return DecimalOp::Modulo;
+    return std::nullopt;
+}
+
+// Decimal and money arithmetic on the values' digits, with SQL Server's result types: a decimal
+// result's precision and scale follow the operator, money keeps four places; a quotient is cut,
+// other results rounded.
+Sql EmitExact(DecimalOp op, const Sql& left, const Sql& right, const SqlType& higher) {
+    const bool money = higher.kind != TypeKind::Decimal;
+    const SqlType type = money ? higher : DecimalResult(op, left.type, right.type);
+    const int scale = money ? 4 : type.scale;
+    const bool constant = left.constant && right.constant;
+    if (!ForPostgreSql())
+        return Sql{QStringLiteral("tsql_exact(%1, %2, %3, %4, %5)")
+                       .arg(static_cast<int>(op))
+                       .arg(left.text, right.text)
+                       .arg(scale)
+                       .arg(money ? 1 : 0),
+                   type, false, constant};
+    const QString target =
+        QStringLiteral("numeric(%1, %2)").arg(money ? 19 : type.precision).arg(scale);
+    QString text;
+    switch (op) {
+    case DecimalOp::Divide:
+        // div() cuts exactly; the quotient's digits come back by an exact product.
+        text = QStringLiteral("CAST(div(CAST(%1 AS numeric) * 1E%3, %2) * 1E-%3 AS %4)")
+                   .arg(left.text, right.text)
+                   .arg(scale)
+                   .arg(target);
+        break;
+    case DecimalOp::Modulo:
+        text = QStringLiteral("CAST(mod(CAST(%1 AS numeric), %2) AS %3)")
+                   .arg(left.text, right.text, target);
+        break;
+    default:
+        text = QStringLiteral("CAST((CAST(%1 AS numeric) %2 %3) AS %4)")
+                   .arg(left.text,
+                        op == DecimalOp::Add        ? QLatin1String("+")
+                        : op == DecimalOp::Subtract ? QLatin1String("-")
+                                                    : QLatin1String("*"),
+                        right.text, target);
+        break;
+    }
+    return Sql{text, type, false, constant};
+}
+
+} // namespace
 
 namespace {
 
@@ -64,6 +130,11 @@ Sql Combine(Sql left, Sql right, const QString& op, const Expr* divisor, int lin
     SqlType result = Higher(left.type, right.type);
     if (result.kind == TypeKind::Bit)
         result.kind = TypeKind::Int;
+    if (numeric && IsExact(result) && left.type.kind != TypeKind::Null &&
+        right.type.kind != TypeKind::Null) {
+        if (const std::optional<DecimalOp> exact = ExactOp(op))
+            return EmitExact(*exact, left, right, result);
+    }
     if (text && op != QLatin1String("+"))
         throw TsqlError(
             8117,
@@ -144,20 +215,13 @@ Sql Combine(Sql left, Sql right, const QString& op, const Expr* divisor, int lin
         divisor != nullptr && divisor->kind == ExprKind::Number &&
         divisor->text.toDouble() != 0.0 &&
         (op != QLatin1String("%") || (left.type.IsInteger() && right.type.IsInteger()));
-    // A product or quotient of money is money again: four places.
-    const auto money = [&](Sql sql) {
-        if ((result.kind == TypeKind::Money || result.kind == TypeKind::SmallMoney) &&
-            (op == QLatin1String("*") || op == QLatin1String("/")))
-            sql.text = QStringLiteral("round(%1, 4)").arg(sql.text);
-        return sql;
-    };
     if (numeric && (op == QLatin1String("-") || op == QLatin1String("*") || safeDivisor))
-        return money(native(result));
+        return native(result);
     const char* function = op == QLatin1String("-")   ? "tsql_sub"
                            : op == QLatin1String("*") ? "tsql_mul"
                            : op == QLatin1String("/") ? "tsql_div"
                                                       : "tsql_mod";
-    return money(call(function, numeric ? result : SqlType()));
+    return call(function, numeric ? result : SqlType());
 }
 
 // Whether a run of one operator may be computed in any grouping and still give what SQL Server's

@@ -133,6 +133,11 @@ bool FitsInteger(qint64 value, TypeKind kind) {
     }
 }
 
+// NULL as written, or as CAST gave it a type: no text to read a value from.
+bool IsNullLiteral(const Sql& value) {
+    return value.type.kind == TypeKind::Null || (value.literal && value.value.isNull());
+}
+
 } // namespace
 
 Sql Literal(const QString& text, const SqlType& type, const QVariant& value) {
@@ -298,7 +303,7 @@ Sql ConvertToOther(const Sql& source, const SqlType& type, int style) {
 Sql Convert(const Sql& value, const SqlType& type, int style) {
     // PostgreSQL takes an untyped NULL for text wherever nothing else types it (a derived
     // table's column, a CASE branch).
-    if (value.type.kind == TypeKind::Null)
+    if (IsNullLiteral(value))
         return Literal(ForPostgreSql() && type.IsKnown()
                            ? QStringLiteral("CAST(NULL AS %1)").arg(PgValueType(type))
                            : QStringLiteral("NULL"),
@@ -322,6 +327,8 @@ Sql Implicit(const Sql& value, const SqlType& to) {
 Sql Store(const Sql& value, const SqlType& column) {
     if (value.type.kind == TypeKind::Null || !column.IsKnown())
         return value;
+    if (IsNullLiteral(value))
+        return Convert(value, column, -1);
     if (column.HasLimit()) {
         const bool unicode = column.IsUnicode();
         if (value.literal && value.type.IsText()) {
@@ -366,6 +373,9 @@ Sql Store(const Sql& value, const SqlType& column) {
             return value;
         return Convert(value, column, -1);
     }
+    // smalldatetime keeps whole minutes, whatever it is given.
+    if (column.kind == TypeKind::SmallDateTime && value.type.kind != TypeKind::SmallDateTime)
+        return Convert(value, column, -1);
     if (column.IsDate() && value.literal && value.type.IsText())
         return Convert(value, SqlType::Of(TypeKind::DateTime), -1);
     return value;

@@ -1,6 +1,7 @@
 #include "engine/tsql/TsqlDateTime.h"
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 
 namespace kelvo::engine::tsql {
@@ -371,13 +372,19 @@ DateTimeValue DateTimeFromDays(double days) {
     if (static_cast<double>(whole) > days)
         --whole;
     const double fraction = days - static_cast<double>(whole);
-    return RoundDateTime({whole, static_cast<int>(fraction * kMsPerDay + 0.5)});
+    // The time of day in SQL Server's 1/300 s ticks, rounded once.
+    const qint64 ticks = std::llround(fraction * (kMsPerDay * 3 / 10));
+    return RoundDateTime({whole, static_cast<int>((ticks * 10 + 1) / 3)});
 }
 
 DateTimeValue RoundDateTime(DateTimeValue value, bool smallDateTime) {
     qint64 ms = value.ms;
     if (smallDateTime) {
-        ms = (ms + 29999) / 60000 * 60000; // SQL Server rounds 29.999 s up, 29.998 s down
+        // To the minute from 30 s up, on the datetime's ticks: 29.998 s is 29.997 and rounds
+        // down, 29.999 s is 30.000 and rounds up.
+        const DateTimeValue ticks = RoundDateTime(value);
+        value.day = ticks.day;
+        ms = (ticks.ms + 30000) / 60000 * 60000;
     } else {
         const qint64 ticks = (ms * 3 + 5) / 10;
         ms = (ticks * 10 + 1) / 3;

@@ -2,6 +2,7 @@
 
 #include "engine/tsql/PgDefinitions.h"
 #include "engine/tsql/TsqlDataChanges.h"
+#include "engine/tsql/TsqlDecimal.h"
 #include "engine/tsql/TsqlDefinitions.h"
 #include "engine/tsql/TsqlDialect.h"
 #include "engine/tsql/TsqlExpressions.h"
@@ -59,8 +60,10 @@ TranslatedStatement Emit(QueryEmitter& emitter, const Statement& s) {
         const QueryOutput output = emitter.EmitQuery(*s.query, &out.columnNames);
         out.sqlite = output.sql;
         if (output.known) {
-            for (const OutputColumn& column : output.columns)
+            for (const OutputColumn& column : output.columns) {
                 out.columnTypes << KindOf(column.type);
+                out.columnPlaces << PlacesOf(column.type);
+            }
             // PostgreSQL reports names in lower case: the reader gets them as declared.
             if (ForPostgreSql() && out.columnNames.isEmpty()) {
                 for (const OutputColumn& column : output.columns)

@@ -252,15 +252,23 @@ Sql ExpressionEmitter::EmitLike(const Expr& e) {
     QString text;
     if (ForPostgreSql()) {
         // Case-insensitive matching of the pattern's translation into a regular expression,
-        // which a constant pattern gets once; a non-Unicode value's trailing blanks do not count.
-        QString subject = QLatin1String("lower(CAST(") + value.text + QLatin1String(" AS text))");
+        // which a constant pattern gets once; a non-Unicode value also matches without its
+        // trailing blanks. ESCAPE NULL makes the match unknown.
+        const QString subject =
+            QLatin1String("lower(CAST(") + value.text + QLatin1String(" AS text))");
+        const QString regex = QLatin1String(" COLLATE \"C\" ~ tsql_like_regex(") + pattern.text +
+                              QLatin1String(", ") +
+                              (escape.isEmpty() ? QLatin1String("NULL") : escape) +
+                              QLatin1Char(')');
+        QString match = subject + regex;
         if (!unicode)
-            subject = QLatin1String("rtrim(") + subject + QLatin1String(", ' ')");
+            match = QLatin1Char('(') + match + QLatin1String(" OR rtrim(") + subject +
+                    QLatin1String(", ' ')") + regex + QLatin1Char(')');
+        if (!escape.isEmpty())
+            match = QLatin1String("CASE WHEN (") + escape +
+                    QLatin1String(") IS NULL THEN NULL ELSE ") + match + QLatin1String(" END");
         text = QLatin1Char('(') + (e.negated ? QLatin1String("NOT ") : QLatin1String("")) +
-               QLatin1Char('(') + subject +
-               QLatin1String(" COLLATE \"C\" ~ tsql_like_regex(lower(") + pattern.text +
-               QLatin1String("), ") + (escape.isEmpty() ? QLatin1String("NULL") : escape) +
-               QLatin1String(")))");
+               QLatin1Char('(') + match + QLatin1String("))");
     } else if (unicode) {
         // Unicode pattern matching: trailing blanks count.
         text = QLatin1String("tsql_like(") + value.text + QLatin1String(", ") + pattern.text +

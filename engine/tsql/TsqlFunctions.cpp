@@ -1,6 +1,7 @@
 #include "engine/tsql/TsqlCasting.h"
 #include "engine/tsql/TsqlComparison.h"
 #include "engine/tsql/TsqlDateTime.h"
+#include "engine/tsql/TsqlDecimal.h"
 #include "engine/tsql/TsqlDialect.h"
 #include "engine/tsql/TsqlExpressions.h"
 #include "engine/tsql/TsqlTranslator.h"
@@ -148,6 +149,7 @@ private:
         return arg;
     }
     Sql Aggregate(const char* function, std::optional<SqlType> type);
+    std::optional<Sql> ExactAggregate(Sql sql);
     Sql IsNull();
     Sql Coalesce();
 
@@ -188,6 +190,32 @@ Sql FunctionEmitter::Aggregate(const char* function, std::optional<SqlType> type
                 (e_.distinct ? QLatin1String("DISTINCT ") : QLatin1String("")) + value +
                 QLatin1Char(')'),
             result, false, false};
+}
+
+// SUM and AVG (as Aggregate made them) of decimal or money on the values' digits: a decimal's sum
+// is decimal(38, s), its average decimal(38, max(s, 6)) cut there; money stays money. SQLite takes
+// the scales as arguments, which a DISTINCT aggregate cannot have: that one sums as before.
+std::optional<Sql> FunctionEmitter::ExactAggregate(Sql sql) {
+    const bool average = e_.text == QLatin1String("AVG");
+    const SqlType arg = sql.type;
+    const bool money = arg.kind == TypeKind::Money || arg.kind == TypeKind::SmallMoney;
+    if ((!money && arg.kind != TypeKind::Decimal) || (e_.distinct && !ForPostgreSql()))
+        return std::nullopt;
+    const int scale = money ? 4 : arg.scale;
+    const int resultScale = money || !average ? scale : std::max(scale, 6);
+    if (!money)
+        sql.type = SqlType::DecimalOf(kMaxDecimalDigits, resultScale);
+    if (ForPostgreSql()) {
+        if (average)
+            sql.text = QStringLiteral("trunc(%1, %2)").arg(sql.text).arg(resultScale);
+        return sql;
+    }
+    sql.text = QStringLiteral("tsql_%1_exact(%2, %3, %4, %5)")
+                   .arg(average ? QLatin1String("avg") : QLatin1String("sum"), args_[0].text)
+                   .arg(scale)
+                   .arg(resultScale)
+                   .arg(money ? 1 : 0);
+    return sql;
 }
 
 // ISNULL has the type of its first argument: the replacement converts to it.
@@ -347,13 +375,16 @@ Sql FunctionEmitter::Emit() {
         const bool left = name == QLatin1String("LEFT");
         const std::optional<int> count = Count(*e_.args[1]);
         const SqlType type = StringResult(args_[0].type, count.value_or(-1));
-        if (args_[0].type.IsText() && count && *count > 0)
-            return OfFirst(
-                Text(left ? QStringLiteral("substr(%1, 1, %2)").arg(args_[0].text).arg(*count)
-                     : ForPostgreSql()
-                         ? QStringLiteral("right(%1, %2)").arg(args_[0].text).arg(*count)
-                         : QStringLiteral("substr(%1, -%2)").arg(args_[0].text).arg(*count),
-                     type));
+        if (args_[0].type.IsText() && count && *count > 0) {
+            // SQLite holds at most 10^9 bytes of text and counts a start before that from the
+            // wrong end.
+            const int last = std::min(*count, 1000000000);
+            return OfFirst(Text(
+                left ? QStringLiteral("substr(%1, 1, %2)").arg(args_[0].text).arg(*count)
+                : ForPostgreSql() ? QStringLiteral("right(%1, %2)").arg(args_[0].text).arg(*count)
+                                  : QStringLiteral("substr(%1, -%2)").arg(args_[0].text).arg(last),
+                type));
+        }
         return OfFirst(Call(left ? "tsql_left" : "tsql_right", type));
     }
     if (name == QLatin1String("LEN")) {
@@ -457,6 +488,8 @@ Sql FunctionEmitter::Emit() {
         return Aggregate("count", SqlType::Of(TypeKind::Int));
     if (name == QLatin1String("SUM")) {
         Sql sum = Aggregate("sum", std::nullopt);
+        if (std::optional<Sql> exact = ExactAggregate(sum))
+            return *exact;
         // A sum of int, smallint or tinyint is an int and fails when it leaves it.
         if (sum.type.IsInteger() && sum.type.kind != TypeKind::BigInt) {
             sum.text = QStringLiteral("tsql_to_int(%1, 32)").arg(sum.text);
@@ -468,8 +501,10 @@ Sql FunctionEmitter::Emit() {
         return Aggregate("max", std::nullopt);
     if (name == QLatin1String("MIN"))
         return Aggregate("min", std::nullopt);
-    if (name == QLatin1String("AVG"))
-        return Aggregate("tsql_avg", std::nullopt);
+    if (name == QLatin1String("AVG")) {
+        Sql average = Aggregate("tsql_avg", std::nullopt);
+        return ExactAggregate(average).value_or(average);
+    }
     throw Error(195,
                 QStringLiteral("'%1' is not a recognized built-in function name.")
                     .arg(e_.parts.isEmpty() ? e_.text : e_.parts.last()),

@@ -27,13 +27,16 @@ struct LikePattern {
     std::vector<Item> items;
 };
 
-std::u32string Decode(std::string_view text) {
+// The text's characters, folded for matching unless `folded` is false.
+std::u32string Decode(std::string_view text, bool folded = true) {
     std::u32string out;
     out.reserve(text.size());
     auto p = reinterpret_cast<const unsigned char*>(text.data());
     const unsigned char* end = p + text.size();
-    while (p < end)
-        out.push_back(Fold(DecodeUtf8(p, end)));
+    while (p < end) {
+        const char32_t c = DecodeUtf8(p, end);
+        out.push_back(folded ? Fold(c) : c);
+    }
     return out;
 }
 
@@ -42,12 +45,14 @@ LikePattern* CompileLike(std::string_view source, std::string_view escapeText) {
     pattern->source.assign(source);
     pattern->escape.assign(escapeText);
     const std::u32string p = Decode(source);
-    const std::u32string escape = Decode(escapeText);
+    // The escape character is found by its exact code, whatever the collation folds.
+    const std::u32string exact = Decode(source, false);
+    const std::u32string escape = Decode(escapeText, false);
     const char32_t esc = escape.empty() ? 0 : escape[0];
     for (size_t i = 0; i < p.size(); ++i) {
         const char32_t c = p[i];
         LikePattern::Item item;
-        if (esc != 0 && c == esc && i + 1 < p.size()) {
+        if (esc != 0 && exact[i] == esc && i + 1 < p.size()) {
             item.c = p[++i];
         } else if (c == U'%') {
             if (!pattern->items.empty() && pattern->items.back().kind == LikePattern::Kind::Many)
@@ -124,8 +129,8 @@ bool MatchLike(const LikePattern& pattern, const std::u32string& text) {
 }
 
 // Matches value against pattern (argument `patternAt` of the call) with an optional escape.
-// Code-page texts match without their trailing blanks, Unicode texts with them, as SQL Server's
-// ASCII and Unicode pattern matching do.
+// Code-page texts match with or without their trailing blanks, Unicode texts only with them, as
+// SQL Server's ASCII and Unicode pattern matching do.
 void MatchPattern(sqlite3_context* ctx, sqlite3_value* value, int patternAt, sqlite3_value* pattern,
                   sqlite3_value* escapeValue, bool unicode) {
     if (sqlite3_value_type(value) == SQLITE_NULL || sqlite3_value_type(pattern) == SQLITE_NULL ||
@@ -143,19 +148,30 @@ void MatchPattern(sqlite3_context* ctx, sqlite3_value* value, int patternAt, sql
         return;
     }
     thread_local std::u32string text;
-    text = Decode(unicode ? Text(value) : TrimTrailingBlanks(Text(value)));
+    const std::string_view raw = Text(value);
+    text = Decode(raw);
+    // A code-page text also matches without its trailing blanks.
+    const size_t blanks = unicode ? 0 : raw.size() - TrimTrailingBlanks(raw).size();
+    const auto matches = [blanks](const LikePattern& pattern, std::u32string& subject) {
+        if (MatchLike(pattern, subject))
+            return true;
+        if (blanks == 0)
+            return false;
+        subject.resize(subject.size() - blanks);
+        return MatchLike(pattern, subject);
+    };
     const auto* cached = static_cast<const LikePattern*>(sqlite3_get_auxdata(ctx, patternAt));
     if (cached != nullptr && cached->source == source && cached->escape == escape) {
-        sqlite3_result_int(ctx, MatchLike(*cached, text));
+        sqlite3_result_int(ctx, matches(*cached, text));
         return;
     }
     // SQLite keeps the compiled pattern while the pattern argument stays the same; it may also
     // drop it at once, so the match is done before handing it over.
     std::unique_ptr<LikePattern> compiled(CompileLike(source, escape));
-    const bool matches = MatchLike(*compiled, text);
+    const bool matched = matches(*compiled, text);
     sqlite3_set_auxdata(ctx, patternAt, compiled.release(),
                         [](void* p) { delete static_cast<LikePattern*>(p); });
-    sqlite3_result_int(ctx, matches);
+    sqlite3_result_int(ctx, matched);
 }
 
 // The LIKE operator: like(pattern, value[, escape]), code-page rules.

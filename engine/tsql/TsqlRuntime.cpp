@@ -2,6 +2,7 @@
 #include "engine/tsql/TsqlCollation.h"
 #include "engine/tsql/TsqlConversions.h"
 #include "engine/tsql/TsqlDateTime.h"
+#include "engine/tsql/TsqlExactNumbers.h"
 #include "engine/tsql/TsqlLike.h"
 #include "engine/tsql/TsqlRuntimeSupport.h"
 #include "engine/tsql/TsqlTextFunctions.h"
@@ -486,6 +487,7 @@ void RegisterTsqlRuntime(sqlite3* db) {
     };
     Register(db, functions, std::size(functions));
     RegisterConversions(db);
+    RegisterExactNumbers(db);
     RegisterTextFunctions(db);
     RegisterLike(db);
     sqlite3_create_function_v2(db, "tsql_avg", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,

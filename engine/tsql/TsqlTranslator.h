@@ -100,6 +100,8 @@ struct TranslatedStatement {
     // Select: the kind of every result column when the translator knows how many there are
     // (Unknown for a column whose type it does not know); empty otherwise.
     QList<ValueKind> columnTypes;
+    // Select, alongside columnTypes: the places a decimal or money column shows, -1 for others.
+    QList<int> columnPlaces;
     // User functions as the statement calls them: the SQLite name ("udf_kelvo_fn_getpy") and the
     // spelling in the statement ("dbo.KELVO_Fn_GetPy"), for messages.
     QList<QPair<QString, QString>> userFunctions;

@@ -93,6 +93,28 @@ TEST_F(KelvosqlTest, UnnamedColumnsGetADashEach) {
     EXPECT_EQ(padded.out, QStringLiteral("a  \n- -\n   \n\n(1 rows affected)\n"));
 }
 
+// decimal, numeric and money show their scale, as sqlcmd shows them; float its digits.
+TEST_F(KelvosqlTest, ExactNumbersShowTheirPlaces) {
+    ASSERT_EQ(Kelvosql({"-S", server_, "-U", "sa", "-Q", "CREATE DATABASE ledger"}).exitCode, 0);
+    ASSERT_EQ(Kelvosql({"-S", server_, "-d", "ledger", "-Q",
+                        "CREATE TABLE entry (d decimal(9,2), m money, f float)\n"
+                        "INSERT INTO entry (d, m, f) VALUES (1, 2.5, 0.5)\n"
+                        "INSERT INTO entry (d, m, f) VALUES (NULL, NULL, NULL)"})
+                  .exitCode,
+              0);
+    const Outcome literals =
+        Kelvosql({"-S", server_, "-h", "-1", "-W", "-s", "|", "-Q",
+                  "SET NOCOUNT ON SELECT 1.00, 1/2.0, CAST(3 AS money), CAST(0.5 AS float), 7"});
+    EXPECT_EQ(literals.out, QStringLiteral("1.00|0.500000|3.0000|0.5|7\n"));
+    const Outcome columns =
+        Kelvosql({"-S", server_, "-d", "ledger", "-h", "-1", "-W", "-s", "|", "-Q",
+                  "SET NOCOUNT ON SELECT d, m, f, d * 2 FROM entry ORDER BY d DESC"});
+    EXPECT_EQ(columns.out, QStringLiteral("1.00|2.5000|0.5|2.00\nNULL|NULL|NULL|NULL\n"));
+    const Outcome all = Kelvosql({"-S", server_, "-d", "ledger", "-h", "-1", "-W", "-s", "|", "-Q",
+                                  "SET NOCOUNT ON SELECT * FROM entry WHERE d = 1"});
+    EXPECT_EQ(all.out, QStringLiteral("1.00|2.5000|0.5\n"));
+}
+
 TEST_F(KelvosqlTest, ErrorsAndTheExitCode) {
     const QString script =
         WriteScript("errors.sql", "SELECT * FROM nosuch\nGO\nSELECT 42 AS answer\nGO\n");

@@ -143,6 +143,77 @@ TEST_F(TsqlSemantics, ConversionsPadTruncateAndMarkOverflow) {
         {"SELECT CONVERT(varchar(10), CAST(1.005 AS money))", "1.01"},
         {"SELECT CONVERT(varchar(10), CAST(-1.005 AS money))", "-1.01"},
         {"SELECT CAST(10 AS money) / 3", "3.3333"},
+        // A typed NULL stays NULL whatever it becomes.
+        {"SELECT CAST(CAST(NULL AS varchar) AS int)", "NULL"},
+        {"SELECT CAST(CAST(NULL AS varchar(5)) AS tinyint)", "NULL"},
+        {"SELECT CAST(CAST(NULL AS nvarchar(5)) AS smallint)", "NULL"},
+        {"SELECT CAST(CAST(NULL AS char(2)) AS bigint)", "NULL"},
+        {"SELECT CAST(CAST(NULL AS varchar) AS bit)", "NULL"},
+        {"SELECT CAST(CAST(NULL AS varchar) AS char(3))", "NULL"},
+        {"SELECT CAST(CAST(NULL AS varchar) AS datetime)", "NULL"},
+        // smalldatetime rounds a datetime's ticks to the minute from 30 seconds up.
+        {"SELECT CAST('2024-03-15 10:20:29.999' AS smalldatetime)", "2024-03-15 10:21:00.000"},
+        {"SELECT CAST('2024-03-15 10:20:30' AS smalldatetime)", "2024-03-15 10:21:00.000"},
+        {"SELECT CAST('2024-03-15 23:59:30' AS smalldatetime)", "2024-03-16 00:00:00.000"},
+        {"SELECT CAST(CAST('2024-03-15 10:20:29.997' AS datetime) AS smalldatetime)",
+         "2024-03-15 10:20:00.000"},
+        // A number of days becomes whole 1/300-second ticks, rounded once: 1.49 ticks is 1.
+        {"SELECT CAST(0.0000000575 AS datetime)", "1900-01-01 00:00:00.003"},
+    });
+    db_.Run(QStringLiteral("CREATE TABLE minutes (id int, w smalldatetime)\r\n"
+                           "INSERT INTO minutes (id, w) VALUES (1, '2024-03-15 10:20:30')\r\n"
+                           "INSERT INTO minutes (id, w) VALUES (2, GETDATE())\r\n"
+                           "INSERT INTO minutes (id, w) VALUES (3, '2024-03-15 10:20:29.998')\r\n"
+                           "INSERT INTO minutes (id, w) VALUES (4, CAST(NULL AS varchar))"));
+    Expect({
+        {"SELECT w FROM minutes WHERE id = 1", "2024-03-15 10:21:00.000"},
+        {"SELECT w FROM minutes WHERE id = 2", "2024-03-15 10:21:00.000"},
+        {"SELECT w FROM minutes WHERE id = 3", "2024-03-15 10:20:00.000"},
+        {"SELECT w FROM minutes WHERE id = 4", "NULL"},
+    });
+}
+
+// decimal, numeric and money work on their digits with SQL Server's precision and scale.
+TEST_F(TsqlSemantics, ExactNumbersKeepTheirDigits) {
+    db_.Run(QStringLiteral(
+        "CREATE TABLE nums (id int, a numeric(6,4), b numeric(6,3), d decimal(10,2), m money)\r\n"
+        "INSERT INTO nums (id, a, b, d, m) VALUES (1, 1.0004, 1.000, 1.00, 0.1)\r\n"
+        "INSERT INTO nums (id, a, b, d, m) VALUES (2, 1.0000, 4.000, 2.00, 0.2)\r\n"
+        "INSERT INTO nums (id, a, b, d, m) VALUES (3, NULL, NULL, 2.00, NULL)\r\n"
+        "CREATE TABLE tenths (x decimal(5,1))"));
+    for (int i = 0; i < 10; ++i)
+        db_.Run(QStringLiteral("INSERT INTO tenths (x) VALUES (0.1)"));
+    Expect({
+        {"SELECT 10/3.0", "3.333333"},
+        {"SELECT 2/3.0", "0.666666"},
+        {"SELECT -2/3.0", "-0.666666"},
+        {"SELECT 1/3.00000", "0.3333333"},
+        {"SELECT 0.1 + 0.2 - 0.3", "0"},
+        {"SELECT 7.5 % 2", "1.5"},
+        {"SELECT a / b FROM nums WHERE id = 2", "0.25"},
+        {"SELECT a - b FROM nums WHERE id = 1", "0.0004"},
+        {"SELECT a * b - 1.0004 FROM nums WHERE id = 1", "0"},
+        {"SELECT d / 3 FROM nums WHERE id = 1", "0.3333333333333"},
+        {"SELECT AVG(d) FROM nums", "1.666666"},
+        {"SELECT SUM(d) FROM nums", "5"},
+        {"SELECT SUM(x) - 1 FROM tenths", "0"},
+        {"SELECT AVG(x) FROM tenths", "0.1"},
+        {"SELECT SUM(m) - 0.3 FROM nums", "0"},
+        {"SELECT AVG(a) FROM nums WHERE id = 3", "NULL"},
+        {"SELECT CAST(1.005 AS decimal(5,2))", "1.01"},
+        {"SELECT CAST(-1.005 AS decimal(5,2))", "-1.01"},
+        {"SELECT CAST('2.675' AS decimal(5,2))", "2.68"},
+        // money keeps four places: a quotient is cut there.
+        {"SELECT CAST(100 AS money)/CAST(339 AS money)*CAST(10000 AS money)", "2949"},
+        {"SELECT CAST(2 AS money) / 3", "0.6666"},
+        {"SELECT CAST(1.00005 AS money)", "1.0001"},
+        {"SELECT m * 3 - 0.3 FROM nums WHERE id = 1", "0"},
+    });
+    ExpectFailures({
+        {"SELECT 1.5 / 0", 8134, "Divide by zero error encountered."},
+        {"SELECT d / (d - d) FROM nums WHERE id = 1", 8134, "Divide by zero error encountered."},
+        {"SELECT CAST(999.995 AS decimal(5,2))", 8115,
+         "Arithmetic overflow error converting numeric to data type numeric."},
     });
 }
 
@@ -219,6 +290,9 @@ TEST_F(TsqlSemantics, StringFunctions) {
         {"SELECT SUBSTRING('abc', 5, 2)", ""},
         {"SELECT '[' + SUBSTRING(N'ab', 0, 1) + ']'", "[]"},
         {"SELECT RIGHT('1006', 3)", "006"},
+        {"SELECT RIGHT('abc', 2147483646)", "abc"},
+        {"SELECT RIGHT(N'中文', 2147483647)", "中文"},
+        {"SELECT LEFT('abc', 2147483647)", "abc"},
         {"SELECT LEFT('abc', 5)", "abc"},
         {"SELECT LEN('ab  ')", "2"},
         {"SELECT LEN(N'中文 ')", "2"},
@@ -367,6 +441,21 @@ TEST_F(TsqlSemantics, LikeMatchesSqlServerPatterns) {
         // Code-page text matches without its trailing blanks ("Ａbc " included).
         {"SELECT COUNT(*) FROM t WHERE cName LIKE '%c'", "2"},
         {"SELECT COUNT(*) FROM t WHERE cName NOT LIKE '%c'", "1"},
+        // A pattern's trailing blanks match the value's.
+        {"SELECT CASE WHEN 'a ' LIKE 'a ' THEN 1 ELSE 0 END", "1"},
+        {"SELECT CASE WHEN 'a ' LIKE 'a_' THEN 1 ELSE 0 END", "1"},
+        {"SELECT CASE WHEN 'a ' NOT LIKE 'a_' THEN 1 ELSE 0 END", "0"},
+        {"SELECT CASE WHEN 'a' LIKE 'a_' THEN 1 ELSE 0 END", "0"},
+        // An unclosed [ stands for itself.
+        {"SELECT CASE WHEN 'a[b' LIKE 'a[b' THEN 1 ELSE 0 END", "1"},
+        {"SELECT CASE WHEN 'a[bc' LIKE '%[b%' THEN 1 ELSE 0 END", "1"},
+        // The escape character is found by its exact code: 'A' is no escape 'a'.
+        {"SELECT CASE WHEN 'ab' LIKE 'Aa%' ESCAPE 'a' THEN 1 ELSE 0 END", "0"},
+        {"SELECT CASE WHEN 'a%' LIKE 'Aa%' ESCAPE 'a' THEN 1 ELSE 0 END", "1"},
+        {"SELECT CASE WHEN 'a_' LIKE 'aB_' ESCAPE 'B' THEN 1 ELSE 0 END", "1"},
+        // ESCAPE NULL leaves the match unknown, whichever way it is asked.
+        {"SELECT CASE WHEN 'a' LIKE 'a' ESCAPE NULL THEN 1 ELSE 0 END", "0"},
+        {"SELECT CASE WHEN 'a' NOT LIKE 'a' ESCAPE NULL THEN 1 ELSE 0 END", "0"},
     });
 }
 

@@ -121,6 +121,10 @@ GO
 CREATE INDEX IX_CRM_CustomerMemo_cCusCode ON CRM_CustomerMemo (cCusCode, dCreateDate)
 GO
 
+-- The memos of a period.
+CREATE INDEX IX_CRM_CustomerMemo_dCreateDate ON CRM_CustomerMemo (dCreateDate)
+GO
+
 -- Work plans.
 CREATE TABLE CRM_PlanMemo (
     AutoId int IDENTITY(1,1) NOT NULL,
@@ -142,6 +146,10 @@ GO
 
 -- The plans of one planner, by date.
 CREATE INDEX IX_CRM_PlanMemo_cCreatePsn ON CRM_PlanMemo (cCreatePsn, dPlanDate)
+GO
+
+-- The plans of a period.
+CREATE INDEX IX_CRM_PlanMemo_dPlanDate ON CRM_PlanMemo (dPlanDate)
 GO
 
 -- Pinyin initials for name searches: every hanzi becomes the upper-case first letter of its

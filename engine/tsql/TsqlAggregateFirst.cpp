@@ -121,6 +121,8 @@ public:
         preserved_ = AliasOf(*join->left);
         aggregated_ = AliasOf(*join->right);
         table_ = catalog.Table(join->right->table.database, join->right->table.name);
+        if (join->left->kind == TableRef::Kind::Table)
+            preservedTable_ = catalog.Table(join->left->table.database, join->left->table.name);
         ok_ = table_ != nullptr && !preserved_.isEmpty() && !Named(preserved_, aggregated_) &&
               JoinColumns(*join->on) && (!core.where || ReadsOnlyPreserved(*core.where));
         for (const ExprPtr& group : core.groupBy)
@@ -156,8 +158,139 @@ public:
         return rewritten;
     }
 
+    // The select over the preserved table alone, each MAX or MIN of the aggregated table read
+    // by a correlated probe of an index led by the join columns; empty when the select is not
+    // of the form or no index serves the probes.
+    std::optional<SelectCore> Probed() {
+        if (!ok_ || !sameKinds_ || !table_->IndexLeads(keys_))
+            return std::nullopt;
+        SelectCore rewritten;
+        rewritten.distinct = core_.distinct;
+        rewritten.top = CloneOrNull(core_.top);
+        for (const SelectItem& item : core_.items) {
+            if (!item.expr)
+                return std::nullopt;
+            rewritten.items.push_back(
+                {Probe(*item.expr), item.starQualifier, item.alias, item.hasAlias});
+            if (!ok_)
+                return std::nullopt;
+        }
+        if (!probes_)
+            return std::nullopt;
+        rewritten.from.push_back(Clone(*join_->left));
+        rewritten.where = CloneOrNull(core_.where);
+        for (const ExprPtr& group : core_.groupBy)
+            rewritten.groupBy.push_back(Clone(*group));
+        return rewritten;
+    }
+
 private:
     enum class Side { Preserved, Aggregated, Other };
+
+    // A select of one item over the aggregated table under its own alias.
+    QueryPtr Over(ExprPtr item, TableRefPtr from, ExprPtr where) const {
+        auto query = std::make_unique<Query>();
+        SelectCore core;
+        core.items.push_back({std::move(item), {}, {}, false});
+        core.from.push_back(std::move(from));
+        core.where = std::move(where);
+        query->cores.push_back(std::move(core));
+        return query;
+    }
+
+    ExprPtr SubqueryOf(ExprKind kind, QueryPtr query, int line) const {
+        ExprPtr e = Make(kind, line);
+        e->query = std::move(query);
+        return e;
+    }
+
+    // ISNULL(c, x) of a column that holds no NULL is c; a probe of MAX(c) or MIN(c) is one
+    // step in an index on the join columns and c.
+    ExprPtr WithoutNeedlessIsNull(const Expr& e) const {
+        if (e.kind == ExprKind::Function && !e.userFunction && e.text == QLatin1String("ISNULL") &&
+            e.args.size() == 2 && e.args[0]->kind == ExprKind::Column &&
+            (e.args[1]->kind == ExprKind::String || e.args[1]->kind == ExprKind::Number)) {
+            const ColumnDefinition* column = table_->Column(e.args[0]->parts.last());
+            if (column != nullptr && column->notNull)
+                return Clone(*e.args[0]);
+        }
+        return Clone(e);
+    }
+
+    // An expression of the outer select: each MAX or MIN of the aggregated table's columns
+    // over the matches of the row, or, for a row without a match, over its expression of the
+    // NULLs the join shows then (worked out once, in a one-row table of those NULLs).
+    ExprPtr Probe(const Expr& e) {
+        if (IsAggregateCall(e) &&
+            (e.kind != ExprKind::Function ||
+             (e.text != QLatin1String("MAX") && e.text != QLatin1String("MIN")))) {
+            ok_ = false;
+            return nullptr;
+        }
+        if (IsAggregateCall(e) && !ReadsOnlyPreserved(e)) {
+            QStringList columns;
+            ok_ = ok_ && e.args.size() == 1 && ReadsOnlyAggregated(*e.args[0], columns);
+            if (!ok_)
+                return nullptr;
+            ++probes_;
+            const int line = e.line;
+            ExprPtr matched =
+                Make(ExprKind::Function, line, Args(WithoutNeedlessIsNull(*e.args[0])));
+            matched->text = e.text;
+            ExprPtr probe =
+                SubqueryOf(ExprKind::Subquery,
+                           Over(std::move(matched), Clone(*join_->right), Clone(*join_->on)), line);
+            ExprPtr one = Make(ExprKind::Number, line);
+            one->text = QStringLiteral("1");
+            ExprPtr any =
+                SubqueryOf(ExprKind::Exists,
+                           Over(std::move(one), Clone(*join_->right), Clone(*join_->on)), line);
+            ExprPtr ofNulls = Make(ExprKind::Function, line, Args(Clone(*e.args[0])));
+            ofNulls->text = e.text;
+            ExprPtr unmatched = SubqueryOf(
+                ExprKind::Subquery, Over(std::move(ofNulls), Nulls(columns, line), {}), line);
+            ExprPtr otherwise =
+                Make(ExprKind::Case, line,
+                     Args(std::move(any), Make(ExprKind::Null, line), std::move(unmatched)));
+            otherwise->hasElse = true;
+            ExprPtr value =
+                Make(ExprKind::Function, line, Args(std::move(probe), std::move(otherwise)));
+            value->text = QStringLiteral("COALESCE");
+            ExprPtr outer = Make(ExprKind::Function, line, Args(std::move(value)));
+            outer->text = e.text;
+            return outer;
+        }
+        if (e.query || (e.kind == ExprKind::Column && SideOf(e) != Side::Preserved)) {
+            ok_ = false;
+            return nullptr;
+        }
+        ExprPtr copy = Clone(e);
+        for (size_t i = 0; i < e.args.size() && ok_; ++i)
+            copy->args[i] = e.args[i] ? Probe(*e.args[i]) : nullptr;
+        return copy;
+    }
+
+    // One row of typed NULLs for the columns under the aggregated table's alias.
+    TableRefPtr Nulls(const QStringList& columns, int line) const {
+        auto query = std::make_unique<Query>();
+        SelectCore core;
+        for (const QString& column : columns)
+            core.items.push_back({TypedNull(column, line), {}, column, true});
+        query->cores.push_back(std::move(core));
+        auto nulls = std::make_unique<TableRef>();
+        nulls->kind = TableRef::Kind::Derived;
+        nulls->query = std::move(query);
+        nulls->alias = aggregated_;
+        nulls->line = line;
+        return nulls;
+    }
+
+    ExprPtr TypedNull(const QString& column, int line) const {
+        const SqlType type = table_->Column(column)->type;
+        ExprPtr null = Make(ExprKind::Cast, line, Args(Make(ExprKind::Null, line)));
+        null->type = {type.Name(), type.length, type.precision, type.scale, line};
+        return null;
+    }
 
     Side SideOf(const Expr& column) const {
         if (column.parts.size() != 2)
@@ -203,15 +336,22 @@ private:
         const Side left = SideOf(*on.args[0]);
         const Side right = SideOf(*on.args[1]);
         if (left == Side::Preserved && right == Side::Aggregated)
-            return AddKey(on.args[1]->parts[1]);
+            return AddKey(on.args[1]->parts[1], on.args[0]->parts[1]);
         if (left == Side::Aggregated && right == Side::Preserved)
-            return AddKey(on.args[0]->parts[1]);
+            return AddKey(on.args[0]->parts[1], on.args[1]->parts[1]);
         return false;
     }
 
-    bool AddKey(const QString& column) {
-        if (!table_->Column(column))
+    bool AddKey(const QString& column, const QString& preservedColumn) {
+        const ColumnDefinition* key = table_->Column(column);
+        if (!key)
             return false;
+        // An index answers the probe only when both sides compare as the index orders.
+        const ColumnDefinition* other =
+            preservedTable_ != nullptr ? preservedTable_->Column(preservedColumn) : nullptr;
+        sameKinds_ =
+            sameKinds_ && other != nullptr &&
+            ((key->type.IsText() && other->type.IsText()) || key->type.kind == other->type.kind);
         if (!keys_.contains(column, Qt::CaseInsensitive))
             keys_ << column;
         return true;
@@ -279,12 +419,8 @@ private:
         }
         for (const auto& [first, name] : firsts_)
             core.items.push_back({Clone(*first), {}, name, true});
-        for (const QString& column : unmatched_) {
-            const SqlType type = table_->Column(column)->type;
-            ExprPtr null = Make(ExprKind::Cast, line, Args(Make(ExprKind::Null, line)));
-            null->type = {type.Name(), type.length, type.precision, type.scale, line};
-            core.items.push_back({std::move(null), {}, column, true});
-        }
+        for (const QString& column : unmatched_)
+            core.items.push_back({TypedNull(column, line), {}, column, true});
         core.from.push_back(Clone(*join_->right));
         query->cores.push_back(std::move(core));
         auto grouped = std::make_unique<TableRef>();
@@ -298,6 +434,9 @@ private:
     const SelectCore& core_;
     const TableRef* join_ = nullptr;
     const TableDefinition* table_ = nullptr;
+    const TableDefinition* preservedTable_ = nullptr;
+    bool sameKinds_ = true;
+    int probes_ = 0;
     QString preserved_;
     QString aggregated_;
     QStringList keys_;
@@ -316,13 +455,12 @@ bool ReadsTable(const Expr& e, const QString& alias) {
                        [&](const ExprPtr& arg) { return arg && ReadsTable(*arg, alias); });
 }
 
-} // namespace
-
-QueryPtr AggregatedFirst(const Query& query, const Catalog& catalog) {
+QueryPtr Rewrite(const Query& query, const Catalog& catalog, bool probed) {
     std::vector<std::optional<SelectCore>> cores;
     bool any = false;
     for (const SelectCore& core : query.cores) {
-        cores.push_back(CoreRewrite(core, catalog).Rewritten());
+        CoreRewrite rewrite(core, catalog);
+        cores.push_back(probed ? rewrite.Probed() : rewrite.Rewritten());
         if (!cores.back())
             continue;
         any = true;
@@ -340,6 +478,16 @@ QueryPtr AggregatedFirst(const Query& query, const Catalog& catalog) {
             rewritten->cores[i] = std::move(*cores[i]);
     }
     return rewritten;
+}
+
+} // namespace
+
+QueryPtr AggregatedFirst(const Query& query, const Catalog& catalog) {
+    return Rewrite(query, catalog, false);
+}
+
+QueryPtr ProbedAggregates(const Query& query, const Catalog& catalog) {
+    return Rewrite(query, catalog, true);
 }
 
 } // namespace kelvo::engine::tsql

@@ -42,7 +42,60 @@ sqlite3_stmt* Prepare(sqlite3* db, const char* sql) {
     return stmt;
 }
 
+// The column's own collation, as the translator declares it.
+QString CollationOf(const SqlType& type) {
+    return type.IsDate()   ? QStringLiteral("TSQLDATE")
+           : type.IsText() ? QStringLiteral("TSQL")
+                           : QStringLiteral("BINARY");
+}
+
+// The table's indexes over whole rows whose keys are plain columns in their own collation; the
+// rest (partial indexes, expressions, other collations) answer no lookup by column.
+std::vector<QStringList> Indexes(sqlite3* db, const QString& schema, const TableDefinition& table) {
+    std::vector<QStringList> indexes;
+    CatalogQuery list(db, QStringLiteral("SELECT name FROM pragma_index_list(?, ?) "
+                                         "WHERE partial = 0"));
+    list.Bind(1, table.name);
+    list.Bind(2, schema);
+    while (list.Step()) {
+        CatalogQuery keys(db, QStringLiteral("SELECT name, coll FROM pragma_index_xinfo(?, ?) "
+                                             "WHERE key = 1 ORDER BY seqno"));
+        keys.Bind(1, ColumnText(list.stmt, 0));
+        keys.Bind(2, schema);
+        QStringList columns;
+        bool plain = true;
+        while (keys.Step()) {
+            const ColumnDefinition* column = sqlite3_column_type(keys.stmt, 0) == SQLITE_NULL
+                                                 ? nullptr
+                                                 : table.Column(ColumnText(keys.stmt, 0));
+            plain =
+                plain && column != nullptr &&
+                ColumnText(keys.stmt, 1).compare(CollationOf(column->type), Qt::CaseInsensitive) ==
+                    0;
+            if (column != nullptr)
+                columns << column->name;
+        }
+        if (plain && !columns.isEmpty())
+            indexes.push_back(columns);
+    }
+    return indexes;
+}
+
 } // namespace
+
+bool TableDefinition::IndexLeads(const QStringList& leading, const QString& next) const {
+    const auto n = leading.size();
+    for (const QStringList& index : indexes) {
+        if (index.size() < n + (next.isEmpty() ? 0 : 1))
+            continue;
+        bool match = true;
+        for (qsizetype i = 0; i < n && match; ++i)
+            match = leading.contains(index[i], Qt::CaseInsensitive);
+        if (match && (next.isEmpty() || index[n].compare(next, Qt::CaseInsensitive) == 0))
+            return true;
+    }
+    return false;
+}
 
 const ColumnDefinition* TableDefinition::Column(const QString& column) const {
     for (const ColumnDefinition& definition : columns) {
@@ -121,6 +174,10 @@ const TableDefinition* SqliteCatalog::Table(const QString& database, const QStri
                 column.notNull = column.notNull || column.identity;
                 table->columns.push_back(column);
             }
+            table->indexes = Indexes(db_, schema, *table);
+            // A new or dropped index changes what a translation may rely on.
+            for (const QStringList& index : table->indexes)
+                table->version = qHash(index.join(QLatin1Char(',')), table->version) | 1;
         }
     }
     tables_.push_back({schema, name, table});

@@ -3,6 +3,7 @@
 #include "engine/tsql/TsqlTypes.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <vector>
@@ -11,7 +12,7 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 // The tables a statement names, as the translator needs them: the SQL Server type of every
-// column, which column is the identity, which allow NULL.
+// column, which column is the identity, which allow NULL, and which columns lead an index.
 
 namespace kelvo::engine::tsql {
 
@@ -25,11 +26,16 @@ struct ColumnDefinition {
 struct TableDefinition {
     QString name;
     std::vector<ColumnDefinition> columns;
+    // The key columns of each index over plain columns in their own collation, in index order.
+    std::vector<QStringList> indexes;
     // Changes whenever the table's definition changes; a translation that used the table is
     // valid while its version stays.
     quint64 version = 0;
 
     const ColumnDefinition* Column(const QString& name) const;
+    // Whether an index starts with the given columns (in any order) and then, when it is not
+    // empty, the column next.
+    bool IndexLeads(const QStringList& columns, const QString& next = {}) const;
 };
 
 class Catalog {

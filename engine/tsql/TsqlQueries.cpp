@@ -127,8 +127,9 @@ const OutputColumn* QueryEmitter::FindColumn(const Expr& column, bool selectList
 
 QueryOutput QueryEmitter::EmitQuery(const Query& query, QStringList* columnNames,
                                     const std::vector<PushedCondition>& extraWhere) {
-    if (ForPostgreSql() && catalog_ != nullptr) {
-        if (QueryPtr rewritten = AggregatedFirst(query, *catalog_)) {
+    if (catalog_ != nullptr) {
+        if (QueryPtr rewritten = ForPostgreSql() ? AggregatedFirst(query, *catalog_)
+                                                 : ProbedAggregates(query, *catalog_)) {
             // Kept while the emitter lives: the emitted state points into it.
             rewritten_.push_back(std::move(rewritten));
             return EmitQuery(*rewritten_.back(), columnNames, extraWhere);

@@ -213,14 +213,26 @@ bool TfrmKelvoCrm2::HasCustomers() const {
     return !pnlCustomerListTop->List()->GetCustomerCode().isEmpty();
 }
 
+void RequireCustomer(const QString& cusCode) {
+    if (cusCode.trimmed().isEmpty()) {
+        ShowMessage(QStringLiteral("请先选择一个客户"));
+        Abort();
+    }
+}
+
 TCustomerRef TfrmKelvoCrm2::CustomerForNewEntry() const {
-    if (tsCustomerMemo->GridHasFocus() && tsCustomerMemo->HasRows())
-        return {tsCustomerMemo->List()->GetCustomerCode(),
-                tsCustomerMemo->List()->GetCustomerFullName()};
-    if (tsPlanMemo->GridHasFocus() && tsPlanMemo->HasRows())
-        return {tsPlanMemo->List()->GetPlanCusCode(), tsPlanMemo->List()->GetPlanCusFullName()};
-    TDbgridEhAdoCustomer* customers = pnlCustomerListTop->List();
-    return {customers->GetCustomerCode(), customers->GetCustomerFullName()};
+    TCustomerRef customer;
+    if (tsCustomerMemo->GridHasFocus() && tsCustomerMemo->HasRows()) {
+        customer = {tsCustomerMemo->List()->GetCustomerCode(),
+                    tsCustomerMemo->List()->GetCustomerFullName()};
+    } else if (tsPlanMemo->GridHasFocus() && tsPlanMemo->HasRows()) {
+        customer = {tsPlanMemo->List()->GetPlanCusCode(), tsPlanMemo->List()->GetPlanCusFullName()};
+    } else {
+        TDbgridEhAdoCustomer* customers = pnlCustomerListTop->List();
+        customer = {customers->GetCustomerCode(), customers->GetCustomerFullName()};
+    }
+    RequireCustomer(customer.Code);
+    return customer;
 }
 
 void TfrmKelvoCrm2::EditCusMemo(const QString& editState) {

@@ -81,6 +81,8 @@ TfrmKelvoCrm2::TfrmKelvoCrm2(QWidget* parent) : TfrmModNormalChild(parent) {
     pgc3 = Named(new QTabWidget(pnlRight), "pgc3");
     redtMemo = Named(new QTextEdit, "redtMemo");
     redtMemo->setAcceptRichText(false);
+    // The program writes it; what a user would type there is never saved.
+    redtMemo->setReadOnly(true);
     pgc3->addTab(redtMemo, QStringLiteral("备注"));
     right->addWidget(pgc3);
     spl1->setStretchFactor(0, 1);
@@ -137,6 +139,8 @@ void TfrmKelvoCrm2::FormShow() {
         date);
     WidenColumnsToFit(tsCustomerMemo->dbgrdhCustomerMemoList, {QStringLiteral("dCreateDate")},
                       date);
+    WidenColumnsToFit(tsCustomerMemo->dbgrdhCustomerMemoList, {QStringLiteral("cUserName")},
+                      QStringLiteral("系统管理员"));
     WidenColumnsToFit(pnlCustomerListTop->dbgrdhCustomerList, {QStringLiteral("maxdate")}, date);
 
     pnlCustomerListTop->List()->SetSqlSelStrCustomer();

@@ -11,6 +11,9 @@
 // business connection.
 class TBusOppOperate {
 public:
+    // Size of the opportunity memo's column in GB18030 bytes.
+    static constexpr qsizetype BusOppMemoBytes = 4000;
+
     TBusOppOperate();
     virtual ~TBusOppOperate();
     TBusOppOperate(const TBusOppOperate&) = delete;

@@ -8,6 +8,11 @@
 // creating user, and the later changes of names and memo. Runs on its own connection.
 class TCustomerOperate : public TAdoOperater {
 public:
+    // Column sizes in GB18030 bytes.
+    static constexpr qsizetype FullNameBytes = 200;
+    static constexpr qsizetype NameBytes = 100;
+    static constexpr qsizetype MemoBytes = 4000;
+
     TCustomerOperate() = default;
 
     QString CusCode;

@@ -3,6 +3,7 @@
 #include "customers/CustomerOperateUnit.h"
 #include "shell/core/MessageService.h"
 #include "shell/core/NamedWidgetUnit.h"
+#include "shell/core/TextLimitUnit.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -29,8 +30,9 @@ TfrmCustomerEdit::TfrmCustomerEdit(QWidget* parent) : TfrmModDialog(parent) {
     lblCustomerFullName->setBuddy(edtCustomerFullName);
     lblCustomSimpleName->setBuddy(edtCustomSimpleName);
     lblCustomerMemo->setBuddy(redtCustomerMemo);
-    edtCustomerFullName->setMaxLength(200);
-    edtCustomSimpleName->setMaxLength(100);
+    LimitGbBytes(edtCustomerFullName, TCustomerOperate::FullNameBytes);
+    LimitGbBytes(edtCustomSimpleName, TCustomerOperate::NameBytes);
+    LimitGbBytes(redtCustomerMemo, TCustomerOperate::MemoBytes, TLineBreakBytes::One);
 
     auto rows = new QGridLayout(this);
     rows->addWidget(lblCustomerFullName, 0, 0);

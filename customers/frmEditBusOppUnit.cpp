@@ -8,6 +8,7 @@
 #include "shell/core/GobalVariableAppUnit.h"
 #include "shell/core/MessageService.h"
 #include "shell/core/NamedWidgetUnit.h"
+#include "shell/core/TextLimitUnit.h"
 #include "shell/core/WorkstationClock.h"
 
 #include <QButtonGroup>
@@ -82,6 +83,7 @@ TfrmEditBusOpp::TfrmEditBusOpp(QWidget* parent) : TfrmModDialog(parent) {
     edtcCusFullName->setEnabled(false);
     edtcForcastMonth->setPlaceholderText(QStringLiteral("YYYY.MM"));
     redtBusOppMemo->setAcceptRichText(false);
+    LimitGbBytes(redtBusOppMemo, TBusOppOperate::BusOppMemoBytes, TLineBreakBytes::One);
     redtBusOppMemo->setTabChangesFocus(true);
     lblForcastMoney->setBuddy(edtmForcastMoney);
     lblForcastMonth->setBuddy(edtcForcastMonth);

@@ -143,10 +143,14 @@ void TCusMemoPage::Wire() {
         Filter(&M::SetSqlSelStrWhereDefine2WithCreatePsnName);
     });
     item(miCusMemoCusFilter, [this] {
+        RequireCustomer(list_->GetCustomerCode());
         list_->SetFilterCusCode(list_->GetCustomerCode());
         Filter(&M::SetSqlSelStrWhereDefine3WithCusCode);
     });
-    item(miCusMemoFindCustomer, [this] { host_.FindCustomer(list_->GetCustomerFullName()); });
+    item(miCusMemoFindCustomer, [this] {
+        RequireCustomer(list_->GetCustomerCode());
+        host_.FindCustomer(list_->GetCustomerFullName());
+    });
 
     click(btnCumMemoDateSelect, [this] { SelectBoxDay(); });
     click(btnCusMemoDayOk, [this] { ShowBoxDay(); });
@@ -224,14 +228,14 @@ void TCusMemoPage::EditCusMemo(const QString& editState) {
                                                        : QStringLiteral("无任何记录，不能补充"));
         return;
     }
+    const TCustomerRef customer =
+        insert ? host_.CustomerForNewEntry()
+               : TCustomerRef{list_->GetCustomerCode(), list_->GetCustomerFullName()};
     QString autoId;
     bool saved = false;
     {
         TfrmCustomerMemoEdit dialog(this);
         dialog.EditState = editState;
-        const TCustomerRef customer =
-            insert ? host_.CustomerForNewEntry()
-                   : TCustomerRef{list_->GetCustomerCode(), list_->GetCustomerFullName()};
         dialog.SetCusFullName(customer.FullName);
         dialog.SetCusCode(customer.Code);
         autoId = list_->GetAutoId();

@@ -294,9 +294,15 @@ void TCustomerPage::WirePopupMenu() {
     on(N103, [this] { EditBusOpp(QStringLiteral("SetBusOppForcastMoney")); });
     on(N104, [this] { EditBusOpp(QStringLiteral("SetBusOppMemo")); });
     on(N66, [this] { host_.EditPlanMemo(QStringLiteral("Insert")); });
-    on(N77, [this] { host_.ShowPlansOfCustomer(list_ ? list_->GetCustomerCode() : QString()); });
+    on(N77, [this] {
+        RequireCustomerRow();
+        host_.ShowPlansOfCustomer(list_->GetCustomerCode());
+    });
     on(N96, [this] { host_.ActivateMemoPage(); });
-    on(N71, [this] { FindCustomer(list_ ? list_->GetCustomerFullName() : QString()); });
+    on(N71, [this] {
+        RequireCustomerRow();
+        FindCustomer(list_->GetCustomerFullName());
+    });
     const std::pair<QAction*, const char*> busOpp[] = {
         {N69, "SetAsNormalCus"},
         {N101, "SetAsStandByCus"},
@@ -542,10 +548,7 @@ void TCustomerPage::ReloadAtCurrentCustomer() {
 }
 
 void TCustomerPage::RequireCustomerRow() const {
-    if (!list_ || list_->GetCustomerCode().isEmpty()) {
-        ShowMessage(QStringLiteral("请先选择一个客户"));
-        Abort();
-    }
+    RequireCustomer(list_ ? list_->GetCustomerCode() : QString());
 }
 
 void TCustomerPage::WatchSearchKeys() {

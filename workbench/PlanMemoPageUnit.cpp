@@ -142,6 +142,7 @@ void TPlanMemoPage::Wire() {
         host_.RefreshPlanList();
     });
     item(miPlanCusFilter, [this] {
+        RequireCustomer(list_->GetPlanCusCode());
         list_->SetPlanWhereCusCode(list_->GetPlanCusCode());
         host_.RefreshPlanList();
     });
@@ -149,7 +150,10 @@ void TPlanMemoPage::Wire() {
         list_->ClearPlanWhereCusCode();
         host_.RefreshPlanList();
     });
-    item(miPlanFindCustomer, [this] { host_.FindCustomer(list_->GetPlanCusFullName()); });
+    item(miPlanFindCustomer, [this] {
+        RequireCustomer(list_->GetPlanCusCode());
+        host_.FindCustomer(list_->GetPlanCusFullName());
+    });
 }
 
 void TPlanMemoPage::CreateList() {
@@ -238,13 +242,13 @@ void TPlanMemoPage::EditPlanMemo(const QString& editState) {
         ShowMessage(QStringLiteral("无客户或无计划,无法编辑"));
         return;
     }
+    const TCustomerRef customer = insert ? host_.CustomerForNewEntry() : TCustomerRef{};
     QString autoId;
     bool saved = false;
     {
         TfrmPlanMemo dialog(this);
         dialog.SetEditState(editState);
         if (insert) {
-            const TCustomerRef customer = host_.CustomerForNewEntry();
             dialog.SetCusFullName(customer.FullName);
             dialog.SetCusCode(customer.Code);
         } else {

@@ -8,6 +8,10 @@ struct TCustomerRef {
     QString FullName;
 };
 
+// Every action that works on a customer ends here, with "请先选择一个客户", when there is none (an
+// empty list after a search, say).
+void RequireCustomer(const QString& cusCode);
+
 // What the workbench's pages ask of the window that holds them: the steps that reach across
 // pages. Each may end the user's action with a silent abort, which runs on through the caller.
 class TWorkbenchHost {

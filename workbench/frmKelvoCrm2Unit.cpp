@@ -81,6 +81,8 @@ TfrmKelvoCrm2::TfrmKelvoCrm2(QWidget* parent) : TfrmModNormalChild(parent) {
     pgc3 = Named(new QTabWidget(pnlRight), "pgc3");
     redtMemo = Named(new QTextEdit, "redtMemo");
     redtMemo->setAcceptRichText(false);
+    // The program writes it; what a user would type there is never saved.
+    redtMemo->setReadOnly(true);
     pgc3->addTab(redtMemo, QStringLiteral("备注"));
     right->addWidget(pgc3);
     spl1->setStretchFactor(0, 1);
@@ -137,6 +139,8 @@ void TfrmKelvoCrm2::FormShow() {
         date);
     WidenColumnsToFit(tsCustomerMemo->dbgrdhCustomerMemoList, {QStringLiteral("dCreateDate")},
                       date);
+    WidenColumnsToFit(tsCustomerMemo->dbgrdhCustomerMemoList, {QStringLiteral("cUserName")},
+                      QStringLiteral("系统管理员"));
     WidenColumnsToFit(pnlCustomerListTop->dbgrdhCustomerList, {QStringLiteral("maxdate")}, date);
 
     pnlCustomerListTop->List()->SetSqlSelStrCustomer();
@@ -213,14 +217,26 @@ bool TfrmKelvoCrm2::HasCustomers() const {
     return !pnlCustomerListTop->List()->GetCustomerCode().isEmpty();
 }
 
+void RequireCustomer(const QString& cusCode) {
+    if (cusCode.trimmed().isEmpty()) {
+        ShowMessage(QStringLiteral("请先选择一个客户"));
+        Abort();
+    }
+}
+
 TCustomerRef TfrmKelvoCrm2::CustomerForNewEntry() const {
-    if (tsCustomerMemo->GridHasFocus() && tsCustomerMemo->HasRows())
-        return {tsCustomerMemo->List()->GetCustomerCode(),
-                tsCustomerMemo->List()->GetCustomerFullName()};
-    if (tsPlanMemo->GridHasFocus() && tsPlanMemo->HasRows())
-        return {tsPlanMemo->List()->GetPlanCusCode(), tsPlanMemo->List()->GetPlanCusFullName()};
-    TDbgridEhAdoCustomer* customers = pnlCustomerListTop->List();
-    return {customers->GetCustomerCode(), customers->GetCustomerFullName()};
+    TCustomerRef customer;
+    if (tsCustomerMemo->GridHasFocus() && tsCustomerMemo->HasRows()) {
+        customer = {tsCustomerMemo->List()->GetCustomerCode(),
+                    tsCustomerMemo->List()->GetCustomerFullName()};
+    } else if (tsPlanMemo->GridHasFocus() && tsPlanMemo->HasRows()) {
+        customer = {tsPlanMemo->List()->GetPlanCusCode(), tsPlanMemo->List()->GetPlanCusFullName()};
+    } else {
+        TDbgridEhAdoCustomer* customers = pnlCustomerListTop->List();
+        customer = {customers->GetCustomerCode(), customers->GetCustomerFullName()};
+    }
+    RequireCustomer(customer.Code);
+    return customer;
 }
 
 void TfrmKelvoCrm2::EditCusMemo(const QString& editState) {

@@ -1,12 +1,14 @@
 #include "worklog/CustomerMemoOperateUnit.h"
 
+#include "data/AdoQueryUnit.h"
 #include "data/DataBaseOperateADOUnit.h"
 #include "data/PublicMethodUnit.h"
+#include "data/TransactionGuardUnit.h"
 #include "shell/core/GobalVariableAppUnit.h"
 #include "shell/core/MessageService.h"
 #include "shell/core/TextCodec.h"
+#include "shell/core/TextLimitUnit.h"
 #include "shell/core/WorkstationClock.h"
-#include "worklog/PlanNoticeUnit.h"
 
 namespace {
 
@@ -69,36 +71,119 @@ bool TCustomerMemoOperate::InsertIntoCusMemoWithPlan() {
     return InsertMemo(true);
 }
 
+bool TCustomerMemoOperate::CheckChange() {
+    if (CusMemoAutoId.trimmed().isEmpty()) {
+        ShowMessage(QStringLiteral("请先选择一条备注"));
+        return false;
+    }
+    return CheckCusMemo();
+}
+
+bool TCustomerMemoOperate::ReadStoredMemo(QString& text) {
+    TADOQuery& query = *AdoAQ->Query;
+    ExecuteSql(query,
+               QStringLiteral("SELECT ccusmemo FROM CRM_CustomerMemo WHERE ccuscode = :ccuscode "
+                              "And AutoId=:AutoId"),
+               true,
+               {{QStringLiteral("ccuscode"), CusCode}, {QStringLiteral("AutoId"), CusMemoAutoId}});
+    if (query.IsEmpty()) {
+        ShowMessage(QStringLiteral("这条备注已不存在，请刷新备注列表"));
+        return false;
+    }
+    text = query.FieldByName(QStringLiteral("ccusmemo")).AsString();
+    return true;
+}
+
+int TCustomerMemoOperate::RunCounted(const QString& sql, const QVariantMap& params) {
+    TADOQuery& query = *AdoAQ->Query;
+    query.Close();
+    query.SQL = QStringList{sql};
+    query.ClearParameters();
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        query.SetParameter(it.key(), it.value());
+    try {
+        return query.ExecSQL();
+    } catch (const std::exception&) {
+        ShowMessage(QStringLiteral("SQL语句执行错误"));
+        return -1;
+    }
+}
+
 bool TCustomerMemoOperate::UpdateCusMemo() {
-    return RunCommand(QStringLiteral("UPDATE  CRM_CustomerMemo \rSET    ccusmemo = :cCusMemo\r"
-                                     ",ccusmemotitle=:ccusmemotitle\r"
-                                     "WHERE  ccuscode = :ccuscode\rAnd AutoId=:AutoId"),
-                      {{QStringLiteral("cCusMemo"), CusMemo},
-                       {QStringLiteral("ccusmemotitle"), GetCusMemoTitle()},
-                       {QStringLiteral("ccuscode"), CusCode},
-                       {QStringLiteral("AutoId"), CusMemoAutoId}});
+    if (!CheckChange())
+        return false;
+    const QString changed =
+        QStringLiteral("这条备注在打开后已被修改或补充，为免覆盖别人写下的内容，本次修改没有保存。"
+                       "请放弃后重新打开这条备注再修改");
+    try {
+        TTransactionGuard transaction(*AdoAQ->Connection);
+        QString stored;
+        if (!ReadStoredMemo(stored))
+            return false;
+        if (stored != CusMemoRead) {
+            ShowMessage(changed);
+            return false;
+        }
+        // The condition holds off a change saved between the read and this statement.
+        const int rows =
+            RunCounted(QStringLiteral("UPDATE  CRM_CustomerMemo \rSET    ccusmemo = :cCusMemo\r"
+                                      ",ccusmemotitle=:ccusmemotitle\r"
+                                      "WHERE  ccuscode = :ccuscode\rAnd AutoId=:AutoId\r"
+                                      "And Isnull(ccusmemo,'') = :cCusMemoRead"),
+                       {{QStringLiteral("cCusMemo"), CusMemo},
+                        {QStringLiteral("ccusmemotitle"), GetCusMemoTitle()},
+                        {QStringLiteral("ccuscode"), CusCode},
+                        {QStringLiteral("AutoId"), CusMemoAutoId},
+                        {QStringLiteral("cCusMemoRead"), CusMemoRead}});
+        if (rows < 0)
+            return false;
+        if (rows == 0) {
+            ShowMessage(changed);
+            return false;
+        }
+        transaction.Commit();
+        return true;
+    } catch (const EAbort&) {
+        return false;
+    } catch (const EDatabaseError&) {
+        ShowMessage(QStringLiteral("SQL语句执行错误"));
+        return false;
+    }
 }
 
 bool TCustomerMemoOperate::UpdateCusMemoAdd() {
-    return RunCommand(QStringLiteral("UPDATE CRM_CustomerMemo \rSET    ccusmemo = cCusmemo "
-                                     "+char(13)+char(10)+char(13)+char(10)+:cCusMemo\r"
-                                     "WHERE  ccuscode = :ccuscode\rAnd AutoId=:AutoId"),
-                      {{QStringLiteral("cCusMemo"), CusMemo},
-                       {QStringLiteral("ccuscode"), CusCode},
-                       {QStringLiteral("AutoId"), CusMemoAutoId}});
-}
-
-bool TCustomerMemoOperate::FinishPlanMemo() {
+    if (!CheckChange())
+        return false;
     try {
-        const bool finished =
-            AdoAQ->UpdateRecord(QStringLiteral("CRM_PlanMemo"),
-                                QStringLiteral("bFinished,cFinishPsn,dFinishDate,cFinishMemo"),
-                                {1, GobalVariable->UserCode, WorkstationClock::Now(), FinishMemo},
-                                QStringLiteral("AutoId"), QStringLiteral("="), {PlanMemoAutoId});
-        if (finished)
-            Q_EMIT TPlanNotice::Instance().PlanFinished(PlanMemoAutoId);
-        return finished;
+        QString stored;
+        if (!ReadStoredMemo(stored))
+            return false;
+        const QString joined = stored + QStringLiteral("\r\n\r\n") + CusMemo;
+        if (!CheckColumnBytes(QStringLiteral("补充后的备注"), joined, MemoBytes))
+            return false;
+        return RunCommand(QStringLiteral("UPDATE CRM_CustomerMemo \rSET    ccusmemo = cCusmemo "
+                                         "+char(13)+char(10)+char(13)+char(10)+:cCusMemo\r"
+                                         "WHERE  ccuscode = :ccuscode\rAnd AutoId=:AutoId"),
+                          {{QStringLiteral("cCusMemo"), CusMemo},
+                           {QStringLiteral("ccuscode"), CusCode},
+                           {QStringLiteral("AutoId"), CusMemoAutoId}});
     } catch (const EAbort&) {
         return false;
     }
+}
+
+TCustomerMemoOperate::TFinishResult TCustomerMemoOperate::FinishPlanMemo() {
+    // Only a plan not yet carried out: a list that still shows it open must not write who
+    // finished it and when a second time.
+    const int rows = RunCounted(
+        QStringLiteral("UPDATE CRM_PlanMemo SET bFinished = 1, cFinishPsn = :cFinishPsn, "
+                       "dFinishDate = :dFinishDate, cFinishMemo = :cFinishMemo\r"
+                       "WHERE AutoId = :AutoId And bFinished = 0"),
+        {{QStringLiteral("cFinishPsn"), GobalVariable->UserCode},
+         {QStringLiteral("dFinishDate"), WorkstationClock::Now()},
+         {QStringLiteral("cFinishMemo"), FinishMemo},
+         {QStringLiteral("AutoId"), PlanMemoAutoId}});
+    if (rows < 0)
+        return TFinishResult::Failed;
+    return rows == 0 ? TFinishResult::AlreadyFinished : TFinishResult::Finished;
 }

@@ -21,6 +21,9 @@ QString PlanListSelectText();
 // filters. Runs on the shared business connection.
 class TPlanMemoOperate {
 public:
+    // Size of the plan text's column in GB18030 bytes.
+    static constexpr qsizetype PlanMemoBytes = 4000;
+
     TPlanMemoOperate();
     virtual ~TPlanMemoOperate();
     TPlanMemoOperate(const TPlanMemoOperate&) = delete;

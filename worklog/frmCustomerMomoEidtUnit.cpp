@@ -3,9 +3,11 @@
 #include "data/PublicMethodUnit.h"
 #include "data/TransactionGuardUnit.h"
 #include "shell/core/MessageService.h"
+#include "shell/core/TextLimitUnit.h"
 #include "shell/core/WorkstationClock.h"
 #include "worklog/CustomerMemoOperateUnit.h"
 #include "worklog/MemoTextUnit.h"
+#include "worklog/PlanNoticeUnit.h"
 
 #include <QFrame>
 #include <QLineEdit>
@@ -26,6 +28,7 @@ TfrmCustomerMemoEdit::TfrmCustomerMemoEdit(QWidget* parent) : TfrmMemoEditMod(pa
     setFixedSize(kClient);
     edtCustomerFullName->setEnabled(false);
     pnlMidCBottom->hide();
+    LimitGbBytes(redtCustomerMemo, TCustomerMemoOperate::MemoBytes, TLineBreakBytes::Two);
     GuardedConnect(btnSave, &QPushButton::clicked, this, [this] { btnSaveClick(); });
 }
 
@@ -74,6 +77,7 @@ void TfrmCustomerMemoEdit::ReadEditValues() {
     operate.SetCusMemo(memo);
     operate.SetCusMemoAutoId(CusMemoAutoId);
     operate.SetPlanMemoAutoId(PlanMemoAutoId);
+    operate.SetCusMemoRead(IsState("Edit") ? CusMemo : QString());
     if (IsState("InsertAndFinishPlan"))
         operate.SetFinishMemo(QStringLiteral("执行情况：\r") + memo);
 }
@@ -81,17 +85,32 @@ void TfrmCustomerMemoEdit::ReadEditValues() {
 bool TfrmCustomerMemoEdit::FinishPlan() {
     ReadEditValues();
     TCustomerMemoOperate& operate = MemoOperate();
+    // The note repeats the whole text, in a column half the size of the memo's.
+    if (!CheckColumnBytes(QStringLiteral("执行情况（即本备注内容）"), operate.FinishMemo,
+                          TCustomerMemoOperate::FinishMemoBytes))
+        return false;
     // The memo and the plan's mark stand or fall together: a memo without its mark would be
     // written a second time when the user tries again.
     TTransactionGuard transaction(*operate.AdoAQ->Connection);
-    if (!operate.InsertIntoCusMemoWithPlan() || !operate.FinishPlanMemo())
+    if (!operate.InsertIntoCusMemoWithPlan())
         return false;
+    switch (operate.FinishPlanMemo()) {
+    case TCustomerMemoOperate::TFinishResult::Failed:
+        return false;
+    case TCustomerMemoOperate::TFinishResult::AlreadyFinished:
+        ShowMsg(QStringLiteral("已执行完毕计划,不能重复执行"));
+        return false;
+    case TCustomerMemoOperate::TFinishResult::Finished:
+        break;
+    }
     try {
         transaction.Commit();
     } catch (const EDatabaseError&) {
         ShowMessage(QStringLiteral("SQL语句执行错误"));
         return false;
     }
+    // Only now do other connections see the plan as carried out.
+    Q_EMIT TPlanNotice::Instance().PlanFinished(PlanMemoAutoId);
     ShowMsg(QStringLiteral("计划执行完毕"));
     btnSave->setEnabled(false);
     return true;

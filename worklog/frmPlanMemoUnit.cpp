@@ -3,6 +3,7 @@
 #include "data/PublicMethodUnit.h"
 #include "shell/core/MessageService.h"
 #include "shell/core/NamedWidgetUnit.h"
+#include "shell/core/TextLimitUnit.h"
 #include "shell/core/WorkstationClock.h"
 #include "worklog/MemoTextUnit.h"
 #include "worklog/PlanMemoOperateUnit.h"
@@ -78,6 +79,7 @@ TfrmPlanMemo::TfrmPlanMemo(QWidget* parent)
     setFixedSize(kClient);
     edtCustomerFullName->setEnabled(false);
     redtPlanMemo->setAcceptRichText(false);
+    LimitGbBytes(redtPlanMemo, TPlanMemoOperate::PlanMemoBytes, TLineBreakBytes::Two);
     redtPlanMemo->setTabChangesFocus(true);
     dtpPlanDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     dtpPlanDate->setCalendarPopup(true);
@@ -314,7 +316,10 @@ void TfrmPlanMemo::btnAddTodayClick() {
     redtPlanMemo->setFocus();
 }
 
-bool TfrmPlanMemo::SavePlan(const QString& planMemo, bool insert) {
+bool TfrmPlanMemo::SavePlan(const QString& planMemo, bool insert, const QString& what) {
+    // The former text joins what was typed: the whole must still fit the column.
+    if (!CheckColumnBytes(what, planMemo, TPlanMemoOperate::PlanMemoBytes))
+        return false;
     TPlanMemoOperate& operate = PlanMemoOperate();
     operate.SetCusCode(CusCode_);
     operate.SetPlanMemo(planMemo);
@@ -326,19 +331,21 @@ bool TfrmPlanMemo::SavePlan(const QString& planMemo, bool insert) {
 }
 
 bool TfrmPlanMemo::InsertPlan() {
-    return SavePlan(ReadMemoText(redtPlanMemo), true);
+    return SavePlan(ReadMemoText(redtPlanMemo), true, QStringLiteral("计划内容"));
 }
 
 bool TfrmPlanMemo::UpdatePlan() {
-    return SavePlan(ReadMemoText(redtPlanMemo), false);
+    return SavePlan(ReadMemoText(redtPlanMemo), false, QStringLiteral("计划内容"));
 }
 
 bool TfrmPlanMemo::UpdatePlanAdd() {
-    return SavePlan(PlanMemoOld_ + QStringLiteral("\r") + ReadMemoText(redtPlanMemo), false);
+    return SavePlan(PlanMemoOld_ + QStringLiteral("\r") + ReadMemoText(redtPlanMemo), false,
+                    QStringLiteral("补充后的计划内容"));
 }
 
 bool TfrmPlanMemo::UpdatePlanDelay() {
-    return SavePlan(ReadMemoText(redtPlanMemo) + QStringLiteral("\r原计划:") + PlanMemoOld_, false);
+    return SavePlan(ReadMemoText(redtPlanMemo) + QStringLiteral("\r原计划:") + PlanMemoOld_, false,
+                    QStringLiteral("连同原计划的计划内容"));
 }
 
 void TfrmPlanMemo::btnSaveClick() {

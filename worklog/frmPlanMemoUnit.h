@@ -114,7 +114,8 @@ private:
     void CalendarChanged();
     void PickerChanged(QDate date);
     void DateActed();
-    bool SavePlan(const QString& planMemo, bool insert);
+    // `what` names the text in the message when it does not fit its column.
+    bool SavePlan(const QString& planMemo, bool insert, const QString& what);
 
     QString EditState_;
     QString CusCode_;

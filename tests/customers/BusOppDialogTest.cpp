@@ -114,7 +114,7 @@ TEST_F(BusOppDialogTest, TheDialogShowsTheRowsValues) {
     // Without an opportunity: no amount, the workstation's month, no project type.
     dialog = Open("202501002", "CreateTargetCus");
     EXPECT_EQ(dialog->edtmForcastMoney->text(), "0");
-    EXPECT_EQ(dialog->edtcForcastMonth->text(), "2025.03");
+    EXPECT_EQ(dialog->edtcForcastMonth->text(), "2025.02");
     EXPECT_EQ(dialog->ForcastTypeIndex(), 5);
 
     struct Case {
@@ -172,7 +172,7 @@ TEST_F(BusOppDialogTest, ACreateAddsAnotherOpportunityAndTheCustomerShowsTwice) 
     EXPECT_EQ(Opportunity("202503008"), "商机客户||1234.50|2025.09|第二期|销售Q7|admin");
     EXPECT_EQ(db_.Scalar("select convert(char(10), dEditDate, 120) from CRM_BusinessOpportunity "
                          "where cBusOppCode = '202503008'"),
-              "2025-03-14");
+              "2025-02-28");
     list_->OpenData();
     EXPECT_EQ(list_->AdoAQ->DataSet->RecordCount(), 3);
 }
@@ -187,6 +187,20 @@ TEST_F(BusOppDialogTest, SettingTheMemoKeepsStateAmountAndMonthAndClearsTheGrade
     EXPECT_TRUE(dialog->IsSaveOk);
     EXPECT_EQ(Opportunity("202501007"),
               "目标客户||5000.00|2025.06|年底上线，已确认预算|服务|admin");
+}
+
+// The memo column holds 4000 GB bytes: 2000 Chinese characters, whatever is typed or pasted.
+TEST_F(BusOppDialogTest, TheMemoHoldsWhatItsColumnHolds) {
+    auto dialog = Open("202501001", "SetBusOppMemo");
+    dialog->redtBusOppMemo->clear();
+    QTest::sendKeyEvent(QTest::Click, dialog->redtBusOppMemo, Qt::Key_unknown,
+                        QString(2001, QChar(0x5BA2)), Qt::NoModifier);
+    EXPECT_EQ(dialog->redtBusOppMemo->toPlainText(), QString(2000, QChar(0x5BA2)));
+    QTest::mouseClick(dialog->btnOk, Qt::LeftButton);
+    EXPECT_TRUE(dialog->IsSaveOk);
+    EXPECT_EQ(db_.Scalar("select cBusOppMemo from CRM_BusinessOpportunity where cBusOppCode = "
+                         "'202501007'"),
+              QString(2000, QChar(0x5BA2)));
 }
 
 TEST_F(BusOppDialogTest, DoubleClicksOnTheLabelsEmptyTheBoxes) {

@@ -64,6 +64,29 @@ TEST_F(CustomerDialogTest, ANewCustomerWithoutShortNameStaysOpenAndWritesNothing
     EXPECT_EQ(dialog.GetCusCode(), "");
 }
 
+// The columns hold GB bytes (a Chinese character takes two): the boxes take as much as fits,
+// however much is typed.
+TEST_F(CustomerDialogTest, TheBoxesHoldWhatTheirColumnsHold) {
+    TfrmCustomerAdd dialog;
+    dialog.show();
+    Activate(&dialog);
+    const QChar hanzi(0x5BA2);
+    TypeText(dialog.edtCustomerFullName, QString(101, hanzi));
+    TypeText(dialog.edtCustomSimpleName, QString(51, hanzi));
+    TypeText(dialog.redtCustomerMemo, QString(2001, hanzi));
+    EXPECT_EQ(dialog.edtCustomerFullName->text(), QString(100, hanzi));
+    EXPECT_EQ(dialog.edtCustomSimpleName->text(), QString(50, hanzi));
+    EXPECT_EQ(dialog.redtCustomerMemo->toPlainText(), QString(2000, hanzi));
+    // Typing on at the front keeps the box full and drops what was typed.
+    dialog.edtCustomSimpleName->setCursorPosition(0);
+    TypeText(dialog.edtCustomSimpleName, "ab");
+    EXPECT_EQ(dialog.edtCustomSimpleName->text(), QString(50, hanzi));
+    QTest::mouseClick(dialog.btnSave, Qt::LeftButton);
+    EXPECT_EQ(recorder_.Texts(), QStringList{"保存成功"});
+    EXPECT_EQ(db_.Scalar("select cCusFullName + '|' + cCusName + '|' + cCusMemo from Bs_Customer"),
+              QString(100, hanzi) + '|' + QString(50, hanzi) + '|' + QString(2000, hanzi));
+}
+
 class CustomerUpdateTest : public CustomerDialogTest {
 protected:
     void SetUp() override {
@@ -117,6 +140,22 @@ TEST_F(CustomerUpdateTest, EditCusAddSavesTheMemoOnly) {
     EXPECT_EQ(recorder_.Texts(), QStringList{"补充成功"});
     EXPECT_TRUE(dialog.IsSaveOk);
     EXPECT_EQ(Stored(), "北京华信科技有限公司|华信科技|年采购预算约五十万。已签意向书。");
+}
+
+TEST_F(CustomerUpdateTest, AFailedUpdateKeepsTheDialogOpen) {
+    for (const char* state : {"Edit", "EditCusAdd"}) {
+        recorder_.Clear();
+        TfrmCustomerUpdate dialog;
+        Open(dialog, state);
+        db_.Exec("DROP TABLE Bs_Customer");
+        TypeText(dialog.redtCustomerMemo, "已签意向书。");
+        QTest::mouseClick(dialog.btnSave, Qt::LeftButton);
+        EXPECT_EQ(recorder_.Texts(), QStringList{"SQL语句执行错误"}) << state;
+        EXPECT_TRUE(dialog.isVisible()) << state;
+        EXPECT_TRUE(dialog.btnSave->isEnabled()) << state;
+        EXPECT_FALSE(dialog.IsSaveOk) << state;
+        db_.Exec("CREATE TABLE Bs_Customer (cCusCode varchar(20) NOT NULL)");
+    }
 }
 
 TEST_F(CustomerUpdateTest, GivingUpWritesNothing) {

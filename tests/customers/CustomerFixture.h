@@ -49,7 +49,7 @@ struct TBusOppRow {
 // The kelvocrm database in a temporary engine with an administrator ("admin"), two ordinary users
 // ("liu", "wang") and the unrestricted user ("tiavesk"); the program's globals point at it with
 // the shared connection open, the current user is "admin", the server's clock stands at
-// 15 March 2025 10:00 and the workstation's at 14 March 2025.
+// 15 March 2025 10:00 and the workstation's at 28 February 2025, another day of another month.
 class TCustomerFixture : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -66,7 +66,7 @@ protected:
     int Count(const QString& sql, const QVariantMap& params = {});
 
     static QDateTime ServerNow() { return QDateTime(QDate(2025, 3, 15), QTime(10, 0)); }
-    static QDate WorkstationToday() { return QDate(2025, 3, 14); }
+    static QDate WorkstationToday() { return QDate(2025, 2, 28); }
 
     TTempEngineDatabase db_;
     TMessageRecorder recorder_;

@@ -44,7 +44,7 @@ TEST_F(StateMoneyDialogTest, TheAmountAndMonthTypedAreStored) {
     EXPECT_EQ(dialog.windowTitle(), "转为:非客户");
     EXPECT_EQ(dialog.edtcCusFullName->text(), "北京华信科技有限公司");
     EXPECT_FALSE(dialog.edtcCusFullName->isEnabled());
-    EXPECT_EQ(dialog.edtcforcastmonth->text(), "2025.03");
+    EXPECT_EQ(dialog.edtcforcastmonth->text(), "2025.02");
     dialog.edtmforcastmoney->setText(" 1,200.5 ");
     dialog.edtcforcastmonth->setText(" 2025.05 ");
     QTest::mouseClick(dialog.btnOk, Qt::LeftButton);
@@ -60,7 +60,7 @@ TEST_F(StateMoneyDialogTest, AnEmptyAmountStoresNoAmountAndNoMonth) {
     Open(dialog);
     QTest::mouseClick(dialog.btnOk, Qt::LeftButton);
     EXPECT_TRUE(dialog.IsSaveOk);
-    EXPECT_EQ(dialog.edtcforcastmonth->text(), "2025.03");
+    EXPECT_EQ(dialog.edtcforcastmonth->text(), "2025.02");
     EXPECT_EQ(Forecast(), "NULL|");
 }
 
@@ -136,7 +136,7 @@ TEST_F(StateMoneyDialogTest, ByKeysWithRealMessageBoxes) {
     SetMessageSink(&recorder_);
     EXPECT_EQ(boxes, QStringList{"金额输入有误，请请重新输入"});
     EXPECT_TRUE(dialog->IsSaveOk);
-    EXPECT_EQ(Forecast(), "9.00|2025.03");
+    EXPECT_EQ(Forecast(), "9.00|2025.02");
 }
 
 } // namespace

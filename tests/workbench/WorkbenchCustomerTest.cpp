@@ -64,7 +64,8 @@ TEST_F(CustomerPageTest, StartsOnTheOpportunityCustomersWithThePlansStillToDo) {
                    {{QStringLiteral(":c"), first}})
             .toInt());
     EXPECT_EQ(memoCustomers.count(first), memoCustomers.size());
-    EXPECT_EQ(MemoBox(), AsShown(P().List()->GetCustomerMemo()));
+    // The merged memo of the first opportunity customer.
+    EXPECT_EQ(MemoBox(), QStringLiteral("检测仪器生产，外资背景。\n质量追溯系统，竞争对手两家。"));
     EXPECT_TRUE(P().edtFilter2->hasFocus());
     EXPECT_TRUE(Messages().isEmpty()) << Messages().join('|').toStdString();
 }
@@ -143,7 +144,9 @@ TEST_F(CustomerPageTest, SearchesWhileTypingAgainstALocalServer) {
     Type(QStringLiteral("hxkj"));
     EXPECT_EQ(Customers(), QStringList{QStringLiteral("202510001")});
     // The search also drops the state filter and shows the found customer's memos.
-    EXPECT_EQ(MemoBox(), AsShown(P().List()->GetCustomerMemo()));
+    EXPECT_EQ(
+        MemoBox(),
+        QStringLiteral("软件外包与系统集成，年采购预算约五十万。\nERP 升级项目，已提交方案。"));
     EXPECT_EQ(W().tsCustomerMemo->List()->GetCustomerCode(), QStringLiteral("202510001"));
     qunsetenv("KELVO_INSTANCE_DIR");
 }
@@ -301,10 +304,10 @@ TEST_F(CustomerPageTest, SelectingACustomerShowsItsMemosAndTheLatestOne) {
         Column(W().tsCustomerMemo->dbgrdhCustomerMemoList, QStringLiteral("cCusCode"));
     EXPECT_EQ(codes.count(QStringLiteral("202602001")), codes.size());
     EXPECT_EQ(codes.size(), 3);
-    EXPECT_EQ(MemoBox(),
-              AsShown(P().List()->GetCustomerMemo() + QStringLiteral("\r") +
-                      QString(30, QLatin1Char('-')) + QStringLiteral("\r最近备注：") +
-                      memos->GetCusMemoDate() + QStringLiteral("\r") + memos->GetCustomerMemo()));
+    EXPECT_EQ(MemoBox(), QStringLiteral("连锁餐饮二十余家门店。\n系统已上线，尾款两万未付。\n") +
+                             QString(30, QLatin1Char('-')) +
+                             QStringLiteral("\n最近备注：2026-03-07\n"
+                                            "2026-03-07 电话催收尾款，财务答复月底前支付。"));
     EXPECT_EQ(memos->GetCusMemoDate(), Today().addDays(-11).toString(Qt::ISODate));
     // Arrow keys move the selection the same way.
     const QString before = P().List()->GetCustomerCode();

@@ -88,9 +88,10 @@ TEST_F(WorkbenchExtrasTest, APlanChosenFromTheRemindersIsShownOnThePlanPage) {
 
 TEST_F(WorkbenchExtrasTest, AtLoginTheRemindersOnlyCountAndTheirListOpensOnceWhenAskedFor) {
     LogIn(QStringLiteral("liuyang"));
+    // Due up to the workstation's day, 1 April.
     const int due = db_.Scalar(QStringLiteral("select count(*) from CRM_PlanMemo where "
                                               "cCreatePsn = 'liuyang' and bFinished = 0 "
-                                              "and dPlanDate < '2026-03-19'"))
+                                              "and dPlanDate < '2026-04-02'"))
                         .toInt();
     ASSERT_GT(due, 0);
     TfrmMain main;

@@ -36,7 +36,7 @@ QString MonthText(int months) {
     return QDate(2026, 3, 1).addMonths(months).toString(QStringLiteral("yyyy.MM"));
 }
 
-WorkbenchTest::WorkbenchTest() : workstationClock_(Now()) {
+WorkbenchTest::WorkbenchTest() : workstationClock_(WorkstationNow()) {
     kelvo::engine::SetServerNow(Now());
     LoadDemoData(db_);
     // The editing user, who is not an administrator, with two customers of his own.

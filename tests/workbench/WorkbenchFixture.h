@@ -22,9 +22,12 @@ class TDBGridEh;
 // workbench opened as he would see it.
 class WorkbenchTest : public ::testing::Test {
 protected:
-    // A Wednesday; the server and the workstation agree on it.
+    // The server's clock: a Wednesday, which the user also picks as the login date.
     static QDateTime Now() { return QDateTime(QDate(2026, 3, 18), QTime(10, 0)); }
     static QDate Today() { return Now().date(); }
+    // The workstation's clock stands on another day of another month, so that a date taken from
+    // the wrong clock shows.
+    static QDateTime WorkstationNow() { return QDateTime(QDate(2026, 4, 1), QTime(9, 0)); }
 
     WorkbenchTest();
     ~WorkbenchTest() override;

@@ -109,7 +109,8 @@ TEST_F(MemoPageTest, EditButtonsOnlyForAdministratorsButThePopUpForEveryone) {
     EXPECT_TRUE(
         db_.Scalar(QStringLiteral("SELECT cCusMemo FROM CRM_CustomerMemo WHERE AutoId = :a"),
                    {{QStringLiteral(":a"), autoId}})
-            .endsWith(QStringLiteral("2026-03-18 补充一句")));
+            .endsWith(QStringLiteral("2026-04-01 补充一句")))
+        << "dated by the workstation";
     // The list returns to that memo, and the buttons stay off after the reload.
     EXPECT_EQ(M().List()->GetAutoId(), autoId);
     EXPECT_EQ(M().List()->GetCustomerCode(), code);
@@ -168,11 +169,11 @@ TEST_F(MemoPageTest, SelectingAMemoFollowsItsCustomerAndEditReplacesItsText) {
     Click(M().btnCusMemoThisWeek);
     ClickRow(M().dbgrdhCustomerMemoList, 1);
     const QString autoId = M().List()->GetAutoId();
-    EXPECT_EQ(MemoBox(), AsShown(M().List()->GetCustomerMemo()));
+    EXPECT_EQ(MemoBox(), QStringLiteral("2026-03-17 回访上线情况，调度模块反馈良好。"));
     EXPECT_EQ(W().pnlCustomerListTop->List()->GetCustomerCode(), M().List()->GetCustomerCode());
     // Moving with the keys shows the memo of the row moved to.
     QTest::keyClick(M().dbgrdhCustomerMemoList, Qt::Key_Up);
-    EXPECT_EQ(MemoBox(), AsShown(M().List()->GetCustomerMemo()));
+    EXPECT_EQ(MemoBox(), QStringLiteral("2026-03-18 与开发部确认报表需求，预计工期六周。"));
     EXPECT_NE(M().List()->GetAutoId(), autoId);
     QTest::keyClick(M().dbgrdhCustomerMemoList, Qt::Key_Down);
     ASSERT_EQ(M().List()->GetAutoId(), autoId);

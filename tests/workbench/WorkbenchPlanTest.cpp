@@ -169,9 +169,10 @@ TEST_F(PlanPageTest, SelectingAPlanShowsItsTextAndExecutionNote) {
     TPlanMemoOperate& plans = *P().List();
     SelectPlan("已完成");
     ASSERT_FALSE(plans.GetFinishMemo().isEmpty());
-    EXPECT_EQ(MemoBox(), AsShown(plans.GetFinishMemo() + QStringLiteral("\r\r") +
-                                 QString(31, QLatin1Char('-')) + QStringLiteral("\r") +
-                                 plans.GetPlanMemoInfo()));
+    // The execution note, a rule, then the plan's date and text.
+    EXPECT_EQ(MemoBox(), QStringLiteral("两名实施顾问已进场。\n\n") +
+                             QString(31, QLatin1Char('-')) +
+                             QStringLiteral("\n计划时间：2026-03-14 \n协调实施人员进场。"));
     EXPECT_EQ(W().pnlCustomerListTop->List()->GetCustomerCode(), plans.GetPlanCusCode());
     SelectPlan("未完成");
     EXPECT_EQ(MemoBox(), AsShown(QStringLiteral("计划时间：") + plans.GetPlanDate() +
@@ -189,7 +190,7 @@ TEST_F(PlanPageTest, CarryingOutAPlanWritesItsMemoAndMarksItDone) {
         ASSERT_TRUE(dialog);
         EXPECT_EQ(dialog->EditState, QStringLiteral("InsertAndFinishPlan"));
         EXPECT_EQ(dialog->redtCustomerMemo->toPlainText(),
-                  QStringLiteral("2026-03-18 \n") + AsShown(plan));
+                  QStringLiteral("2026-04-01 \n") + AsShown(plan));
         dialog->redtCustomerMemo->append(QStringLiteral("已上门，客户确认方案。"));
         QTest::mouseClick(dialog->btnSave, Qt::LeftButton);
     });
@@ -217,10 +218,10 @@ TEST_F(PlanPageTest, EditingAPlanReturnsToIt) {
         QTest::mouseClick(dialog->btnSave, Qt::LeftButton);
     });
     Click(P().btnPlanEdit);
+    // Tomorrow of the workstation.
     EXPECT_EQ(P().List()->GetPlanAutoId(), autoId);
-    EXPECT_EQ(P().List()->GetPlanDate(), Day(1));
-    EXPECT_EQ(MemoBox(), AsShown(QStringLiteral("计划时间：") + Day(1) +
-                                 QStringLiteral(" \r改到明天上午电话确认。")));
+    EXPECT_EQ(P().List()->GetPlanDate(), QStringLiteral("2026-04-02"));
+    EXPECT_EQ(MemoBox(), AsShown(QStringLiteral("计划时间：2026-04-02 \r改到明天上午电话确认。")));
 }
 
 TEST_F(PlanPageTest, NewPlanFromTheCustomerPopUpIsForThatCustomer) {

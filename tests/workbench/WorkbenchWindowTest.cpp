@@ -20,6 +20,7 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextEdit>
 
 namespace {
 
@@ -66,6 +67,20 @@ TEST_F(WorkbenchWindowTest, TheCustomerListTakesHalfTheHeightAtEveryResize) {
         const QList<int> sizes = W().spl4->sizes();
         EXPECT_LE(std::abs(sizes[0] - sizes[1]), 1) << sizes[0] << " " << sizes[1];
     }
+}
+
+// The memo box only shows; the writer column fits the longest demo name.
+TEST_F(WorkbenchWindowTest, TheMemoBoxTakesNoTypingAndTheWriterColumnFitsItsNames) {
+    LogIn(QStringLiteral("admin"));
+    Open();
+    const QString shown = W().redtMemo->toPlainText();
+    W().redtMemo->setFocus();
+    QTest::keyClicks(W().redtMemo, QStringLiteral("typed"));
+    EXPECT_EQ(W().redtMemo->toPlainText(), shown);
+    TDBGridEh* memos = W().tsCustomerMemo->dbgrdhCustomerMemoList;
+    EXPECT_GE(memos->ColumnWidth(memos->FindColumn(QStringLiteral("cUserName"))),
+              memos->fontMetrics().horizontalAdvance(QStringLiteral("系统管理员")) + 12)
+        << "the name and the cell's margins";
 }
 
 TEST_F(WorkbenchWindowTest, ARealMessageBoxAndARealPopUpMenu) {

@@ -90,6 +90,7 @@ TEST_F(CustomerMemoOperateTest, AnEditRecomputesTheSubjectAndASupplementKeepsIt)
     TCustomerMemoOperate operate;
     operate.SetCusCode(Customer);
     operate.SetCusMemoAutoId(id);
+    operate.SetCusMemoRead(Prefix + QStringLiteral("第一次拜访，介绍产品"));
     operate.SetCusMemo(Prefix + QStringLiteral("电话"));
     EXPECT_TRUE(operate.UpdateCusMemo());
     EXPECT_EQ(MemoField(QStringLiteral("cCusMemoTitle"), id), QStringLiteral("电话"));
@@ -101,13 +102,18 @@ TEST_F(CustomerMemoOperateTest, AnEditRecomputesTheSubjectAndASupplementKeepsIt)
               Prefix + QStringLiteral("电话") + QStringLiteral("\r\n\r\n") + added);
     EXPECT_EQ(MemoField(QStringLiteral("cCusMemoTitle"), id), QStringLiteral("电话"));
 
-    // Only the memo of that customer with that id changes.
+    // Only the memo of that customer with that id changes; a memo that is not there is said so,
+    // not reported as changed.
     const QString other = Insert(Prefix + QStringLiteral("别的备注"));
+    recorder_.Clear();
     operate.SetCusCode(QStringLiteral("202405002"));
     operate.SetCusMemoAutoId(other);
-    operate.SetCusMemo(QStringLiteral("x' where 1=1 --"));
-    EXPECT_TRUE(operate.UpdateCusMemo());
-    EXPECT_TRUE(operate.UpdateCusMemoAdd());
+    operate.SetCusMemoRead(Prefix + QStringLiteral("别的备注"));
+    operate.SetCusMemo(Prefix + QStringLiteral("x' where 1=1 --"));
+    EXPECT_FALSE(operate.UpdateCusMemo());
+    EXPECT_FALSE(operate.UpdateCusMemoAdd());
+    EXPECT_EQ(recorder_.Texts(),
+              QStringList(2, QStringLiteral("这条备注已不存在，请刷新备注列表")));
     EXPECT_EQ(MemoField(QStringLiteral("cCusMemo"), other), Prefix + QStringLiteral("别的备注"));
     EXPECT_EQ(MemoField(QStringLiteral("cCusMemoTitle"), id), QStringLiteral("电话"));
 }
@@ -138,7 +144,7 @@ TEST_F(CustomerMemoOperateTest, CarryingOutAPlanWritesTheMemoWithItsPlanAndMarks
     EXPECT_EQ(MemoField(QStringLiteral("cPlanMemoAutoId"), memo), plan);
 
     operate.SetPlanMemoAutoId(plan);
-    ASSERT_TRUE(operate.FinishPlanMemo());
+    ASSERT_EQ(operate.FinishPlanMemo(), TCustomerMemoOperate::TFinishResult::Finished);
     const QString where = QStringLiteral(" from CRM_PlanMemo where AutoId = ") + plan;
     EXPECT_EQ(Scalar(QStringLiteral("select bFinished") + where), QStringLiteral("1"));
     EXPECT_EQ(Scalar(QStringLiteral("select cFinishPsn") + where), QStringLiteral("liu"));
@@ -159,8 +165,8 @@ TEST_F(CustomerMemoOperateTest, WhenMarkingThePlanFailsTheMemoStaysAndThePlanSta
     operate.SetPlanMemoAutoId(plan);
     operate.SetFinishMemo(QStringLiteral("执行情况：\r回访完毕"));
     ASSERT_TRUE(operate.InsertIntoCusMemoWithPlan());
-    EXPECT_FALSE(operate.FinishPlanMemo());
-    EXPECT_EQ(recorder_.Texts().value(0), QStringLiteral("更改CRM_PlanMemo表出错！"));
+    EXPECT_EQ(operate.FinishPlanMemo(), TCustomerMemoOperate::TFinishResult::Failed);
+    EXPECT_EQ(recorder_.Texts(), QStringList{QStringLiteral("SQL语句执行错误")});
     EXPECT_EQ(MemoCount(), 1);
     EXPECT_EQ(Scalar(QStringLiteral("select bFinished from CRM_PlanMemo")), QStringLiteral("0"));
 }

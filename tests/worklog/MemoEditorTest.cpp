@@ -1,7 +1,9 @@
 #include "worklog/frmCustomerMomoEidtUnit.h"
 
 #include "shell/core/MessageService.h"
+#include "shell/core/TextCodec.h"
 #include "tests/support/ModalDriver.h"
+#include "tests/support/WidgetHelpers.h"
 #include "tests/worklog/WorklogFixture.h"
 
 #include <QApplication>
@@ -197,8 +199,7 @@ TEST_F(MemoEditorTest, WhenMarkingThePlanFailsNothingIsWrittenAndTheTextStays) {
     auto dialog = OpenToCarryOut(plan, QStringLiteral("未完成"));
     const QString typed = dialog->redtCustomerMemo->toPlainText();
     dialog->btnSave->click();
-    EXPECT_EQ(recorder_.Texts().value(0), QStringLiteral("更改CRM_PlanMemo表出错！"));
-    EXPECT_FALSE(recorder_.Texts().contains(QStringLiteral("计划执行完毕")));
+    EXPECT_EQ(recorder_.Texts(), QStringList{QStringLiteral("SQL语句执行错误")});
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(dialog->redtCustomerMemo->toPlainText(), typed);
     EXPECT_EQ(MemoCount(), 0);
@@ -214,6 +215,200 @@ TEST_F(MemoEditorTest, WhenTheMemoCannotBeWrittenThePlanStaysOpenAndSoDoesTheDia
     EXPECT_EQ(recorder_.Texts(), QStringList{QStringLiteral("SQL语句执行错误")});
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(PlanField("bFinished", plan), QStringLiteral("0"));
+}
+
+// Another window, or another workstation, carried the plan out while this list still showed it
+// open: nothing is written and who finished it, and when, stay as they are.
+TEST_F(MemoEditorTest, APlanCarriedOutFromAStaleListIsNotWrittenTwice) {
+    const QString plan = AddPlan(QStringLiteral("202405080001"), Customer, Today(),
+                                 QStringLiteral("回访王总"), QStringLiteral("liu"));
+    auto first = OpenToCarryOut(plan, QStringLiteral("未完成"));
+    auto stale = OpenToCarryOut(plan, QStringLiteral("未完成"));
+    first->btnSave->click();
+    ASSERT_EQ(recorder_.Texts(), QStringList{QStringLiteral("计划执行完毕")});
+    recorder_.Clear();
+
+    LogInAs(QStringLiteral("wang"));
+    SetWorkstationNow(QDateTime(Today().addDays(1), QTime(8, 0)));
+    Type(*stale, QStringLiteral("\n第二次汇报"));
+    const QString typed = stale->redtCustomerMemo->toPlainText();
+    stale->btnSave->click();
+    EXPECT_EQ(recorder_.Texts(), QStringList{QStringLiteral("已执行完毕计划,不能重复执行")});
+    EXPECT_TRUE(stale->isVisible());
+    EXPECT_EQ(stale->redtCustomerMemo->toPlainText(), typed);
+    EXPECT_EQ(MemoCount(), 1);
+    EXPECT_EQ(PlanField("cFinishPsn", plan), QStringLiteral("liu"));
+    EXPECT_EQ(PlanField("CONVERT(CHAR(19),dFinishDate,120)", plan),
+              QStringLiteral("2024-05-08 09:30:00"));
+}
+
+// Two editors on one memo: a correction does not wipe what was added after it was opened, and a
+// supplement goes after what is stored when it is saved.
+TEST_F(MemoEditorTest, AnEditOfAMemoChangedSinceItWasOpenedIsRefused) {
+    const QString first = QStringLiteral("2024-05-01 call wang");
+    const QString id = AddMemo(Customer, first, QStringLiteral("liu"), Day(-7));
+    auto edit = Open(QStringLiteral("Edit"), first, id);
+    auto add =
+        Open(QStringLiteral("EditCusMemoAdd"), TfrmCustomerMemoEdit::GetMemoDatePrefix(), id);
+    Type(*add, QStringLiteral("已报价"));
+    add->btnSave->click();
+    ASSERT_EQ(recorder_.Texts(), QStringList{QStringLiteral("补充成功")});
+    recorder_.Clear();
+    const QString supplemented =
+        first + QStringLiteral("\r\n\r\n") + Prefix + QStringLiteral("已报价");
+
+    edit->redtCustomerMemo->setPlainText(QStringLiteral("2024-05-01 改为电话"));
+    edit->btnSave->click();
+    const QString refused =
+        QStringLiteral("这条备注在打开后已被修改或补充，为免覆盖别人写下的内容，本次修改没有保存。"
+                       "请放弃后重新打开这条备注再修改");
+    EXPECT_EQ(recorder_.Texts(), QStringList{refused});
+    EXPECT_TRUE(edit->isVisible());
+    EXPECT_EQ(edit->redtCustomerMemo->toPlainText(), QStringLiteral("2024-05-01 改为电话"));
+    EXPECT_EQ(Memo("cCusMemo"), supplemented);
+
+    // A change in letter case only is a change too.
+    recorder_.Clear();
+    auto again = Open(QStringLiteral("Edit"), supplemented, id);
+    db_.Exec(QStringLiteral("update CRM_CustomerMemo set cCusMemo = :m"),
+             {{QStringLiteral(":m"),
+               QString(supplemented).replace(QStringLiteral("call"), QStringLiteral("Call"))}});
+    again->redtCustomerMemo->setPlainText(QStringLiteral("2024-05-01 改为电话"));
+    again->btnSave->click();
+    EXPECT_EQ(recorder_.Texts(), QStringList{refused});
+
+    // Opened before a correction, a supplement still goes after the corrected text.
+    recorder_.Clear();
+    const QString corrected =
+        QString(supplemented).replace(QStringLiteral("call"), QStringLiteral("Call"));
+    auto later =
+        Open(QStringLiteral("EditCusMemoAdd"), TfrmCustomerMemoEdit::GetMemoDatePrefix(), id);
+    auto fix = Open(QStringLiteral("Edit"), corrected, id);
+    fix->redtCustomerMemo->setPlainText(QStringLiteral("2024-05-01 改为电话"));
+    fix->btnSave->click();
+    Type(*later, QStringLiteral("再补充"));
+    later->btnSave->click();
+    EXPECT_EQ(recorder_.Texts(),
+              (QStringList{QStringLiteral("修改成功"), QStringLiteral("补充成功")}));
+    EXPECT_EQ(Memo("cCusMemo"),
+              QStringLiteral("2024-05-01 改为电话\r\n\r\n") + Prefix + QStringLiteral("再补充"));
+}
+
+TEST_F(MemoEditorTest, AChangeNeedsASelectedMemoAndAText) {
+    const QString stored = QStringLiteral("2024-05-01 拜访");
+    const QString id = AddMemo(Customer, stored, QStringLiteral("liu"), Day(-7));
+    struct Case {
+        const char* state;
+        QString autoId;
+        QString text;
+        QString message;
+    };
+    const Case cases[] = {
+        {"Edit", QString(), QStringLiteral("2024-05-01 改为电话"),
+         QStringLiteral("请先选择一条备注")},
+        {"Edit", id, QString(), QStringLiteral("客户备注数据不能为空!")},
+        {"Edit", id, QStringLiteral("2024-05-01  "), QStringLiteral("客户主题数据不能为空!")},
+        {"EditCusMemoAdd", QString(), Prefix + QStringLiteral("已报价"),
+         QStringLiteral("请先选择一条备注")},
+        {"EditCusMemoAdd", id, Prefix, QStringLiteral("客户主题数据不能为空!")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message.toStdString());
+        recorder_.Clear();
+        auto dialog = Open(QLatin1String(c.state), stored, c.autoId);
+        dialog->redtCustomerMemo->setPlainText(c.text);
+        dialog->btnSave->click();
+        EXPECT_EQ(recorder_.Texts(), QStringList{c.message});
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_TRUE(dialog->btnSave->isEnabled());
+        EXPECT_EQ(Memo("cCusMemo"), stored);
+    }
+}
+
+// The memo column holds 7000 GB bytes; a line break is stored as two.
+TEST_F(MemoEditorTest, TheMemoBoxHoldsWhatTheColumnHolds) {
+    struct Case {
+        const char* name;
+        QString start;
+        QString kept;
+        qsizetype bytes;
+    };
+    const Case cases[] = {
+        {"latin", Prefix + QString(6979, QLatin1Char('a')), QStringLiteral("客户要求报"), 7000},
+        // One byte is left over: no half character.
+        {"line break", Prefix + QString(6978, QLatin1Char('a')) + QStringLiteral("\n"),
+         QStringLiteral("客户要求"), 6999},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db_.Exec(QStringLiteral("delete from CRM_CustomerMemo"));
+        recorder_.Clear();
+        auto dialog = Open(QStringLiteral("Insert"), c.start);
+        dialog->redtCustomerMemo->moveCursor(QTextCursor::End);
+        TypeKeys(dialog->redtCustomerMemo, QStringLiteral("客户要求报价再次确认"));
+        EXPECT_EQ(dialog->redtCustomerMemo->toPlainText(), c.start + c.kept);
+        dialog->btnSave->click();
+        EXPECT_EQ(recorder_.Texts(), QStringList{QStringLiteral("保存成功")});
+        const QString memo = Memo("cCusMemo");
+        EXPECT_EQ(GbByteLength(memo), c.bytes);
+        EXPECT_TRUE(memo.endsWith(c.kept));
+    }
+}
+
+TEST_F(MemoEditorTest, ASupplementPastTheColumnSaysHowMuchIsTooLong) {
+    const QString stored =
+        QStringLiteral("2024-05-01 ") + QString(3484, QChar(0x5BA2)) + QStringLiteral("a");
+    ASSERT_EQ(GbByteLength(stored), 6980);
+    const QString id = AddMemo(Customer, stored, QStringLiteral("liu"), Day(-7));
+    auto add =
+        Open(QStringLiteral("EditCusMemoAdd"), TfrmCustomerMemoEdit::GetMemoDatePrefix(), id);
+    Type(*add, QStringLiteral("已报价"));
+    add->btnSave->click();
+    // 6980 stored, 4 for the two line breaks, 17 for "2024-05-08 已报价".
+    EXPECT_EQ(recorder_.Texts(),
+              QStringList{QStringLiteral("补充后的备注共 7001 字节，超出 1 字节（最多 7000 字节，"
+                                         "一个汉字占 2 字节），请删减后再保存")});
+    EXPECT_TRUE(add->isVisible());
+    EXPECT_EQ(add->redtCustomerMemo->toPlainText(), Prefix + QStringLiteral("已报价"));
+    EXPECT_EQ(Memo("cCusMemo"), stored);
+
+    // One byte less fits exactly.
+    recorder_.Clear();
+    add->redtCustomerMemo->setPlainText(Prefix + QStringLiteral("已报a"));
+    add->btnSave->click();
+    EXPECT_EQ(recorder_.Texts(), QStringList{QStringLiteral("补充成功")});
+    EXPECT_EQ(GbByteLength(Memo("cCusMemo")), 7000);
+}
+
+// The execution note repeats the memo after "执行情况：" in a column of 2000 bytes.
+TEST_F(MemoEditorTest, ACarryOutNotePastItsColumnSaysHowMuchIsTooLong) {
+    const QString plan = AddPlan(QStringLiteral("202405080001"), Customer, Today(),
+                                 QStringLiteral("长计划"), QStringLiteral("liu"));
+    auto dialog = std::make_unique<TfrmCustomerMemoEdit>();
+    dialog->EditState = QStringLiteral("InsertAndFinishPlan");
+    dialog->SetCusCode(Customer);
+    dialog->SetPlanMemoAutoId(plan);
+    dialog->SetCusMemo(dialog->GetMemoDatePrefix() + QStringLiteral("\r") +
+                       QString(1985, QLatin1Char('p')));
+    dialog->SetPlanFinished(QStringLiteral("未完成"));
+    dialog->show();
+    QApplication::processEvents();
+    dialog->btnSave->click();
+    // "执行情况：" and CR take 11 bytes, the date and blank 11, the line break 2.
+    EXPECT_EQ(recorder_.Texts(),
+              QStringList{QStringLiteral("执行情况（即本备注内容）共 2009 字节，超出 9 字节（最多 "
+                                         "2000 字节，一个汉字占 2 字节），请删减后再保存")});
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(MemoCount(), 0);
+    EXPECT_EQ(PlanField("bFinished", plan), QStringLiteral("0"));
+
+    recorder_.Clear();
+    dialog->redtCustomerMemo->moveCursor(QTextCursor::End);
+    for (int i = 0; i < 9; ++i)
+        QTest::keyClick(dialog->redtCustomerMemo, Qt::Key_Backspace);
+    dialog->btnSave->click();
+    EXPECT_EQ(recorder_.Texts(), QStringList{QStringLiteral("计划执行完毕")});
+    EXPECT_EQ(GbByteLength(PlanField("cFinishMemo", plan)), 2000);
 }
 
 // With the real message boxes, as a user at the keyboard meets them.

@@ -1,7 +1,9 @@
 #include "worklog/frmPlanMemoUnit.h"
 
 #include "shell/core/MessageService.h"
+#include "shell/core/TextCodec.h"
 #include "tests/support/ModalDriver.h"
+#include "tests/support/WidgetHelpers.h"
 #include "tests/worklog/WorklogFixture.h"
 #include "worklog/calendar/LunarCalendarUnit.h"
 
@@ -251,6 +253,55 @@ TEST_F(PlanEditorTest, AFailedSaveKeepsTheDialogOpen) {
     dialog->btnCancle->click();
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_FALSE(dialog->IsSelectOk());
+}
+
+// The plan column holds 4000 GB bytes; a line break is stored as two.
+TEST_F(PlanEditorTest, ThePlanBoxHoldsWhatTheColumnHolds) {
+    auto dialog = Open(QStringLiteral("Insert"));
+    const QString start =
+        QString(1994, QChar(0x5BA2)) + QStringLiteral("\n") + QStringLiteral("bbbbbbb");
+    dialog->redtPlanMemo->setPlainText(start);
+    dialog->redtPlanMemo->moveCursor(QTextCursor::End);
+    TypeKeys(dialog->redtPlanMemo, QStringLiteral("客户要求报价"));
+    // 3988 + 2 + 7 leave room for one more Chinese character.
+    EXPECT_EQ(dialog->redtPlanMemo->toPlainText(), start + QStringLiteral("客"));
+    dialog->btnToday->click();
+    dialog->btnSave->click();
+    EXPECT_EQ(recorder_.Texts(), QStringList{QStringLiteral("保存成功")});
+    EXPECT_EQ(GbByteLength(NewPlanField("cPlanMemo")), 3999);
+}
+
+// A supplement or postponement keeps the former text: the whole must fit, and when it does not
+// the dialog says by how much and keeps what was typed.
+TEST_F(PlanEditorTest, AChangeThatGrowsPastTheColumnSaysHowMuchIsTooLong) {
+    const QString old = QString(1995, QChar(0x5BA2));
+    struct Case {
+        const char* state;
+        QString message;
+    };
+    const Case cases[] = {
+        // 3990 former bytes, a CR, and 12 typed.
+        {"EditAdd", QStringLiteral("补充后的计划内容共 4003 字节，超出 3 字节（最多 4000 字节，"
+                                   "一个汉字占 2 字节），请删减后再保存")},
+        // "推迟原因：" 10 and 12 typed, CR and "原计划:" 8, 3990 former bytes.
+        {"EditAddDelay", QStringLiteral("连同原计划的计划内容共 4020 字节，超出 20 字节（最多 "
+                                        "4000 字节，一个汉字占 2 字节），请删减后再保存")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        recorder_.Clear();
+        auto dialog = Open(QLatin1String(c.state));
+        dialog->SetPlanMemoOld(old);
+        Type(*dialog, QStringLiteral("客户要求报价"));
+        const QString typed = dialog->redtPlanMemo->toPlainText();
+        dialog->btnToday->click();
+        dialog->btnSave->click();
+        EXPECT_EQ(recorder_.Texts(), QStringList{c.message});
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_TRUE(dialog->btnSave->isEnabled());
+        EXPECT_EQ(dialog->redtPlanMemo->toPlainText(), typed);
+        EXPECT_EQ(PlanField("cPlanMemo"), OldText);
+    }
 }
 
 // With the real message boxes, as a user at the keyboard meets them.

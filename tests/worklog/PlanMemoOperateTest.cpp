@@ -135,6 +135,20 @@ TEST_F(PlanMemoOperateTest, AFailedInsertShowsTheTableAndTheStatementAndAborts) 
     EXPECT_TRUE(Codes().isEmpty());
 }
 
+// A day's code that is not a number breaks the lookup of the next one: the insert stops there
+// instead of writing a plan under the bare date.
+TEST_F(PlanMemoOperateTest, AFailedCodeLookupWritesNothing) {
+    AddPlan(QStringLiteral("20240508ABCD"), Liu1, Today(), QStringLiteral("导入的"),
+            QStringLiteral("wang"));
+    TPlanMemoOperate operate;
+    operate.SetCusCode(Liu1);
+    operate.SetPlanDate(QStringLiteral("2024-05-08"));
+    operate.SetPlanMemo(QStringLiteral("回访"));
+    EXPECT_THROW(operate.InsertIntoPlanMemo(), EAbort);
+    EXPECT_EQ(recorder_.Texts(), QStringList{QStringLiteral("执行SQL语句错误或数据库连接断开")});
+    EXPECT_EQ(Codes(), QStringList{QStringLiteral("20240508ABCD")});
+}
+
 TEST_F(PlanMemoOperateTest, AnOrdinaryUserSeesOnlyThePlansHeMade) {
     AddPlan(QStringLiteral("202405080001"), Liu1, Today(), QStringLiteral("a"),
             QStringLiteral("liu"));

@@ -1,10 +1,10 @@
 #include "data/DBGridEhUnit.h"
 #include "shell/core/ClickableLabelUnit.h"
 #include "tests/worklog/WorklogFixture.h"
-#include "worklog/CustomerMemoOperateUnit.h"
 #include "worklog/PlanReminderOperateUnit.h"
 #include "worklog/PlanReminderSettingUnit.h"
 #include "worklog/PlanReminderUnit.h"
+#include "worklog/frmCustomerMomoEidtUnit.h"
 #include "worklog/frmPlanReminderUnit.h"
 
 #include <QCheckBox>
@@ -65,15 +65,20 @@ protected:
         return nullptr;
     }
 
-    // Reports the plan in a memo, as the memo editor does when a plan is carried out.
+    // Carries the plan out in the memo editor, as the workbench opens it, with a click on 保存.
     void CarryOut(const QString& plan, const QString& cusCode) {
-        TCustomerMemoOperate memo;
-        memo.SetCusCode(cusCode);
-        memo.SetCusMemo(QStringLiteral("2024-05-08 已回访"));
-        memo.SetPlanMemoAutoId(plan);
-        memo.SetFinishMemo(QStringLiteral("已回访"));
-        ASSERT_TRUE(memo.InsertIntoCusMemoWithPlan());
-        ASSERT_TRUE(memo.FinishPlanMemo());
+        TfrmCustomerMemoEdit dialog;
+        dialog.EditState = QStringLiteral("InsertAndFinishPlan");
+        dialog.SetCusCode(cusCode);
+        dialog.SetCusMemoAutoId(plan);
+        dialog.SetPlanMemoAutoId(plan);
+        dialog.SetCusMemo(dialog.GetMemoDatePrefix() + QStringLiteral("\r已回访"));
+        dialog.SetPlanFinished(QStringLiteral("未完成"));
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        QTest::mouseClick(dialog.btnSave, Qt::LeftButton);
+        ASSERT_EQ(recorder_.Texts().value(0), QStringLiteral("计划执行完毕"));
+        recorder_.Clear();
     }
 
     QMainWindow frame_;

@@ -2,8 +2,8 @@
 //   1. globals + stored-connection test + login dialog on screen, against a bare Qt dialog;
 //   2. OK click on the login dialog to the main window on screen (password hash check included).
 // Run under Xvfb or offscreen; prints medians in milliseconds.
-#include "shell/core/GobalVariableAppUnit.h"
 #include "shell/RunApplicationUnit.h"
+#include "shell/core/GobalVariableAppUnit.h"
 #include "shell/frmLoginUnit.h"
 #include "shell/frmMainUnit.h"
 

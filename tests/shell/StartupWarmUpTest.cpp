@@ -1,6 +1,6 @@
-#include "shell/core/GobalVariableAppUnit.h"
 #include "shell/RunApplicationUnit.h"
 #include "shell/StartupWarmUpUnit.h"
+#include "shell/core/GobalVariableAppUnit.h"
 #include "shell/frmServerSetLogicUnit.h"
 
 #include "tests/support/MessageRecorder.h"

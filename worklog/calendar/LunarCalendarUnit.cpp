@@ -15,7 +15,6 @@
 
 namespace {
 
-
 constexpr int kCells = 42;
 
 QString WeekdayName(const QDate& date) {

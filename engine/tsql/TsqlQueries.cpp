@@ -49,6 +49,52 @@ void Expand(const Scope& scope, const QStringList& qualifier, QueryOutput& outpu
     }
 }
 
+bool KeepsUnmatchedRightRows(const TableRef& ref) {
+    if (ref.kind != TableRef::Kind::Join)
+        return false;
+    return ref.join == JoinKind::Right || ref.join == JoinKind::Full ||
+           KeepsUnmatchedRightRows(*ref.left) || KeepsUnmatchedRightRows(*ref.right);
+}
+
+void Conjuncts(const Expr& e, std::vector<const Expr*>& terms) {
+    if (e.kind != ExprKind::And) {
+        terms.push_back(&e);
+        return;
+    }
+    for (const ExprPtr& arg : e.args)
+        Conjuncts(*arg, terms);
+}
+
+// Whether an expression reads a column of the sources. A subquery counts as reading them: SQLite
+// never takes one for a constant.
+bool ReadsSources(const Expr& e, const std::vector<Source>& sources) {
+    if (e.query)
+        return true;
+    if (e.kind == ExprKind::Column) {
+        const QString& name = e.parts.last();
+        const QString qualifier = e.parts.size() >= 2 ? e.parts[e.parts.size() - 2] : QString();
+        for (const Source& source : sources) {
+            if (!qualifier.isEmpty()) {
+                if (source.alias.compare(qualifier, Qt::CaseInsensitive) == 0)
+                    return true;
+                continue;
+            }
+            if (!source.known)
+                return true;
+            for (const OutputColumn& column : source.columns) {
+                if (column.name.compare(name, Qt::CaseInsensitive) == 0)
+                    return true;
+            }
+        }
+        return false;
+    }
+    for (const ExprPtr& arg : e.args) {
+        if (arg && ReadsSources(*arg, sources))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 Source QueryEmitter::TableSource(const ObjectName& table, const QString& alias) const {
@@ -311,7 +357,10 @@ QueryOutput QueryEmitter::EmitCore(const SelectCore& core, Scope& scope, QString
         std::vector<PushedCondition> pushed;
         if (core.from.size() == 1 && core.where)
             pushed = PushedDown(*core.where, *core.from[0], expressions_);
+        const bool outerChain = keepsUnmatchedRightRows_;
+        keepsUnmatchedRightRows_ = KeepsUnmatchedRightRows(*core.from[i]);
         from << EmitTableRef(*core.from[i], scope, pushed);
+        keepsUnmatchedRightRows_ = outerChain;
     }
     RejectAliases(core, scope);
     CheckGrouping(core, [&scope](const Expr& column) {
@@ -419,19 +468,22 @@ bool QueryEmitter::GroupedTextKeys(const SelectCore& core, std::vector<const Exp
     // A key of another type that holds a text key is shown whole, as the key it is: shown part
     // by part, its text key would become one of its group's values, and PostgreSQL would no
     // longer see the key it groups by.
-    const size_t textKeys = keys.size();
-    const std::function<bool(const Expr&)> holdsTextKey = [&](const Expr& e) {
+    const std::function<bool(const Expr&, size_t)> holdsTextKey = [&](const Expr& e,
+                                                                      size_t textKeys) {
         for (size_t k = 0; k < textKeys; ++k) {
             if (SameExpression(e, *keys[k]))
                 return true;
         }
         return std::any_of(e.args.begin(), e.args.end(),
-                           [&](const ExprPtr& arg) { return arg && holdsTextKey(*arg); });
+                           [&](const ExprPtr& arg) { return arg && holdsTextKey(*arg, textKeys); });
     };
-    for (const ExprPtr& group : core.groupBy) {
-        if (std::find(keys.begin(), keys.end(), group.get()) == keys.end() && holdsTextKey(*group))
-            keys.push_back(group.get());
-    }
+    const auto showWhole = [&](const Expr& e, size_t textKeys) {
+        if (std::find(keys.begin(), keys.end(), &e) == keys.end() && holdsTextKey(e, textKeys))
+            keys.push_back(&e);
+    };
+    const size_t groupedTexts = keys.size();
+    for (const ExprPtr& group : core.groupBy)
+        showWhole(*group, groupedTexts);
     bool regrouped = false;
     if (core.distinct && !IsGrouped(core) &&
         std::all_of(core.items.begin(), core.items.end(),
@@ -442,6 +494,9 @@ bool QueryEmitter::GroupedTextKeys(const SelectCore& core, std::vector<const Exp
                 keys.push_back(item.expr.get());
         }
         regrouped = !keys.empty();
+        const size_t distinctTexts = keys.size();
+        for (const SelectItem& item : core.items)
+            showWhole(*item.expr, distinctTexts);
     }
     state_ = before;
     return regrouped;
@@ -492,9 +547,31 @@ QString QueryEmitter::EmitTableRef(const TableRef& ref, Scope& scope,
     if (ref.on) {
         Scope on;
         on.sources = scope.sources;
-        sql += QLatin1String(" ON ") + InScope(on, [&] { return EmitExpr(*ref.on).text; });
+        sql += QLatin1String(" ON ") + InScope(on, [&] { return EmitJoinCondition(ref, on); });
     }
     return sql;
+}
+
+// SQLite (3.40) evaluates an inner join's condition terms that read none of the joined tables
+// once, before its loops, and a false one then also drops the rows a later RIGHT or FULL join
+// must keep. Such a term is read through a subquery, which SQLite never takes for a constant.
+QString QueryEmitter::EmitJoinCondition(const TableRef& join, const Scope& on) {
+    std::vector<const Expr*> terms;
+    if (!ForPostgreSql() && join.join == JoinKind::Inner && keepsUnmatchedRightRows_)
+        Conjuncts(*join.on, terms);
+    const bool hoisted = std::any_of(terms.begin(), terms.end(), [&](const Expr* term) {
+        return !ReadsSources(*term, on.sources);
+    });
+    if (!hoisted)
+        return EmitExpr(*join.on).text;
+    QStringList parts;
+    for (const Expr* term : terms) {
+        const QString text = EmitExpr(*term).text;
+        parts << (ReadsSources(*term, on.sources)
+                      ? QLatin1Char('(') + text + QLatin1Char(')')
+                      : QLatin1String("(SELECT ") + text + QLatin1Char(')'));
+    }
+    return parts.join(QLatin1String(" AND "));
 }
 
 } // namespace kelvo::engine::tsql

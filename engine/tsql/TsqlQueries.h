@@ -75,12 +75,15 @@ private:
     QString GroupKey(const Expr& e);
     QString EmitTableRef(const TableRef& ref, Scope& scope,
                          const std::vector<PushedCondition>& pushed = {});
+    QString EmitJoinCondition(const TableRef& join, const Scope& on);
 
     const Catalog* catalog_;
     std::vector<QueryPtr> rewritten_;
     EmitState state_;
     ExpressionEmitter expressions_;
     Scope* scope_ = nullptr;
+    // The FROM item being emitted has a RIGHT or FULL join.
+    bool keepsUnmatchedRightRows_ = false;
 };
 
 } // namespace kelvo::engine::tsql

@@ -408,6 +408,57 @@ TEST_F(TsqlSemantics, JoinsMatchCharAndVarcharCodesAsWhereDoes) {
     });
 }
 
+// SELECT DISTINCT takes texts without trailing blanks and case, also where another column of the
+// list reads such a text.
+TEST_F(TsqlSemantics, DistinctRowsWhoseOtherColumnsReadADistinctText) {
+    db_.Run(QStringLiteral("CREATE TABLE dk (role varchar(10), name varchar(10), d datetime)\r\n"
+                           "INSERT INTO dk VALUES ('a', 'b', '2024-01-31 23:59:59')\r\n"
+                           "INSERT INTO dk VALUES ('a ', 'A', '2024-02-01')\r\n"
+                           "INSERT INTO dk VALUES ('A', 'c', '2024-01-31 23:59:59')\r\n"
+                           "INSERT INTO dk VALUES ('b', NULL, NULL)"));
+    Expect({
+        {"SELECT COUNT(*) FROM (SELECT DISTINCT role AS r, CASE WHEN role < name THEN 1 ELSE 2 "
+         "END AS c FROM dk) x",
+         "3"},
+        {"SELECT COUNT(*) FROM (SELECT DISTINCT role AS r, CASE WHEN role < name THEN d ELSE d "
+         "END AS c FROM dk) x",
+         "3"},
+        {"SELECT COUNT(*) FROM (SELECT DISTINCT d, CASE WHEN role = 'A' THEN 0 ELSE 1 END AS c, "
+         "role FROM dk) x",
+         "3"},
+    });
+}
+
+// An inner join whose condition reads none of its tables and is false leaves nothing to join,
+// yet a later RIGHT or FULL join still keeps the rows of its own side.
+TEST_F(TsqlSemantics, AnInnerJoinThatMatchesNothingKeepsTheRowsOfALaterOuterJoin) {
+    db_.Run(QStringLiteral("CREATE TABLE ja (x int)\r\n"
+                           "CREATE TABLE jb (y int)\r\n"
+                           "CREATE TABLE jc (z int, name nvarchar(10))\r\n"
+                           "INSERT INTO ja (x) VALUES (1)\r\n"
+                           "INSERT INTO ja (x) VALUES (2)\r\n"
+                           "INSERT INTO jb (y) VALUES (1)\r\n"
+                           "INSERT INTO jc (z, name) VALUES (1, N'王芳')\r\n"
+                           "INSERT INTO jc (z, name) VALUES (3, NULL)"));
+    Expect({
+        {"SELECT COUNT(*) FROM ja JOIN jb ON 1 = 0 FULL JOIN jc ON ja.x = jc.z", "2"},
+        {"SELECT SUM(jc.z) FROM ja JOIN jb ON 1 = 0 FULL JOIN jc ON ja.x = jc.z", "4"},
+        {"SELECT COUNT(*) FROM ja JOIN jb ON '' NOT LIKE '%' FULL JOIN jc ON ja.x = jc.z", "2"},
+        {"SELECT COUNT(*) FROM ja JOIN jb ON ja.x = jb.y AND 1 = 0 FULL JOIN jc ON ja.x = jc.z",
+         "2"},
+        {"SELECT COUNT(*) FROM ja JOIN jb ON ABS(0) = 1 RIGHT JOIN jc ON 1 = 1", "2"},
+        {"SELECT COUNT(*) FROM ja JOIN jb ON 1 = 1 JOIN jc ON 1 = 0 FULL JOIN jb b2 ON 1 = 1", "1"},
+        {"SELECT (SELECT COUNT(*) FROM ja JOIN jb ON o.v = 1 FULL JOIN jc ON ja.x = jc.z) "
+         "FROM (SELECT 0 AS v) o",
+         "2"},
+        // A condition that holds keeps its rows, matched and unmatched.
+        {"SELECT COUNT(*) FROM ja JOIN jb ON 1 = 1 FULL JOIN jc ON ja.x = jc.z", "3"},
+        {"SELECT COUNT(*) FROM ja JOIN jb ON 1 = 0 FULL JOIN jc ON ja.x = jc.z "
+         "WHERE jc.name IS NULL",
+         "1"},
+    });
+}
+
 TEST_F(TsqlSemantics, LikeMatchesSqlServerPatterns) {
     Expect({
         {"SELECT CASE WHEN 'Abc' LIKE 'a%' THEN 1 ELSE 0 END", "1"},

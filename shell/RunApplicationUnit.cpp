@@ -1,6 +1,8 @@
 #include "shell/RunApplicationUnit.h"
 
+#include "shell/StartupProofUnit.h"
 #include "shell/core/GobalVariableAppUnit.h"
+#include "shell/core/MessageService.h"
 #include "shell/frmLoginUnit.h"
 #include "shell/frmServerSetUnit.h"
 
@@ -16,11 +18,36 @@ std::optional<int> pendingEnd;
 
 } // namespace
 
-TRunApplication::TRunApplication() = default;
+TRunApplication::TRunApplication(TStartupProof* proof) : proof_(proof) {}
 
 TRunApplication::~TRunApplication() = default;
 
+// The same sequence as the base's, but for the order of waiting: the login is on screen while
+// the stored connection is proven, and a failed proof closes it and turns to the server
+// settings, saying why.
+bool TRunApplication::Run() {
+    if (proof_ == nullptr || GobalVariable->MasterServer.trimmed().isEmpty())
+        return TRunApplicationMod::Run();
+    if (!proof_->Finished() || proof_->Connected()) {
+        const bool loggedIn = ShowLogin();
+        if (!proofFailed_)
+            return loggedIn;
+    }
+    TestConnection();
+    ShowMsg(QStringLiteral("连接数据库错误,请重新设置") + QLatin1Char('\n') + proof_->Failure());
+    // The settings chosen next are tested by their own dialog.
+    proof_ = nullptr;
+    if (!ShowServerSet())
+        return false;
+    return ShowLogin();
+}
+
 bool TRunApplication::TestConnection() {
+    if (proof_ != nullptr) {
+        proof_->Wait();
+        GobalVariable->ConnectOK = proof_->Connected();
+        return GobalVariable->ConnectOK;
+    }
     try {
         TADOConnection connection;
         connection.LoginPrompt = false;
@@ -51,9 +78,12 @@ bool TRunApplication::ShowServerSet() {
 
 bool TRunApplication::ShowLogin() {
     CreateLoginForm();
+    if (proof_ != nullptr)
+        loginForm_->AwaitProof(proof_);
     GobalVariable->IsFirstLogin = true;
     loginForm_->exec();
     GobalVariable->IsFirstLogin = false;
+    proofFailed_ = loginForm_->ProofFailed;
     GobalVariable->ConnectOK = loginForm_->LoginOK;
     loginForm_.reset();
     return GobalVariable->ConnectOK;

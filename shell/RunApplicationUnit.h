@@ -6,12 +6,16 @@
 
 class TfrmLogin;
 class TfrmServerSet;
+class TStartupProof;
 
 class TRunApplication : public TRunApplicationMod {
 public:
-    TRunApplication();
+    // With a proof of the stored connection running, the login is shown at once and the proof's
+    // outcome is read when it is needed; without one the connection is tested first.
+    explicit TRunApplication(TStartupProof* proof = nullptr);
     ~TRunApplication() override;
 
+    bool Run() override;
     bool TestConnection() override;
     bool ShowServerSet() override;
     bool ShowLogin() override;
@@ -21,6 +25,9 @@ public:
 private:
     std::unique_ptr<TfrmServerSet> serverSetForm_;
     std::unique_ptr<TfrmLogin> loginForm_;
+    TStartupProof* proof_;
+    // The proof failed while the login was on screen.
+    bool proofFailed_ = false;
 };
 
 // Runs the program's event loop and returns its exit status; returns at once when the program

@@ -9,10 +9,15 @@ namespace {
 const QString UserQuery = QStringLiteral("select top 1 * from BS_User where cUserCode=:cUserCode");
 }
 
-TfrmLoginLogic::TfrmLoginLogic() {
+TfrmLoginLogic::TfrmLoginLogic(bool connect) {
     Connection.LoginPrompt = false;
-    ReConnect(Connection, GobalVariable->MasterConnectionString);
+    if (connect)
+        Connect();
     LoginKey = GobalVariable->RegistryRoot + QStringLiteral("Login\\");
+}
+
+void TfrmLoginLogic::Connect() {
+    ReConnect(Connection, GobalVariable->MasterConnectionString);
 }
 
 void TfrmLoginLogic::LoadRemembered() {

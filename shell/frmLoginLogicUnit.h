@@ -8,8 +8,8 @@
 // Checks a user against the user table and makes him the current user.
 class TfrmLoginLogic {
 public:
-    // Connects to the master connection; shows the connection message and aborts on failure.
-    TfrmLoginLogic();
+    // Connects to the master connection unless told to wait for Connect.
+    explicit TfrmLoginLogic(bool connect = true);
 
     QString UserCode;
     QString LoginKey;
@@ -20,6 +20,8 @@ public:
     TADOConnection Connection;
     QDateTime LoginDate;
 
+    // Shows the connection message and aborts on failure.
+    void Connect();
     void LoadRemembered();
     // True when the user exists and the password matches his stored hash.
     bool CheckPassword();

@@ -1,6 +1,7 @@
 #include "shell/frmLoginUnit.h"
 
 #include "data/PublicMethodUnit.h"
+#include "shell/StartupProofUnit.h"
 #include "shell/core/ClickableLabelUnit.h"
 #include "shell/core/GobalVariableAppUnit.h"
 #include "shell/core/MessageService.h"
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 TfrmLogin::TfrmLogin(QWidget* parent) : TfrmModLogin(parent) {
     setObjectName(QStringLiteral("frmLogin"));
@@ -21,6 +23,10 @@ TfrmLogin::TfrmLogin(QWidget* parent) : TfrmModLogin(parent) {
 }
 
 TfrmLogin::~TfrmLogin() = default;
+
+void TfrmLogin::AwaitProof(const TStartupProof* proof) {
+    proof_ = proof;
+}
 
 void TfrmLogin::InitFormShow() {
     edtServer->setEnabled(false);
@@ -38,7 +44,19 @@ void TfrmLogin::InitFormShow() {
 }
 
 void TfrmLogin::CreateOperateObjects() {
-    logic_ = std::make_unique<TfrmLoginLogic>();
+    const bool proving = proof_ != nullptr && !proof_->Finished();
+    logic_ = std::make_unique<TfrmLoginLogic>(!proving);
+    if (proving) {
+        proofTimer_ = new QTimer(this);
+        proofTimer_->setInterval(20);
+        connect(proofTimer_, &QTimer::timeout, this, [this] {
+            if (proof_->Finished()) {
+                proofTimer_->stop();
+                ProofFinished();
+            }
+        });
+        proofTimer_->start();
+    }
     logic_->LoadRemembered();
     edtServer->setText(logic_->Server);
     cmbUser->setEditText(QString());
@@ -62,6 +80,12 @@ void TfrmLogin::btnOkClick() {
             }
             if (!logic_)
                 return;
+            if (proofTimer_ != nullptr && proofTimer_->isActive()) {
+                okWaiting_ = true;
+                btnOk->setEnabled(false);
+                setCursor(Qt::BusyCursor);
+                return;
+            }
             logic_->SetServer(edtServer->text().trimmed());
             logic_->SetDataBase(cmbDataBase->currentText().trimmed());
             logic_->SetUserCode(cmbUser->currentText().trimmed());
@@ -76,6 +100,26 @@ void TfrmLogin::btnOkClick() {
             LoginOK = false;
             ShowMsg(QStringLiteral("密码输入错误，请重新输入"));
             edtPwd->setFocus();
+        },
+        &ShowMsg);
+}
+
+void TfrmLogin::ProofFinished() {
+    if (!proof_->Connected()) {
+        ProofFailed = true;
+        LoginOK = false;
+        reject();
+        return;
+    }
+    const bool clicked = okWaiting_;
+    okWaiting_ = false;
+    btnOk->setEnabled(true);
+    unsetCursor();
+    Guard(
+        [this, clicked] {
+            logic_->Connect();
+            if (clicked)
+                btnOkClick();
         },
         &ShowMsg);
 }

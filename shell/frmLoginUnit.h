@@ -4,7 +4,9 @@
 
 #include <memory>
 
+class QTimer;
 class TfrmLoginLogic;
+class TStartupProof;
 
 // Login: identifies the user and fixes the work date of the run.
 class TfrmLogin : public TfrmModLogin {
@@ -13,7 +15,12 @@ public:
     explicit TfrmLogin(QWidget* parent = nullptr);
     ~TfrmLogin() override;
 
+    // At start-up, while the stored connection is still being proven: the dialog shows at once,
+    // OK waits for the proof, and a failed proof closes the dialog with ProofFailed set.
+    void AwaitProof(const TStartupProof* proof);
+
     bool LoginOK = false;
+    bool ProofFailed = false;
     int CompanyClicks = 0;
 
 protected:
@@ -25,6 +32,10 @@ private:
     void btnOkClick();
     void btnCancelClick();
     void lblCompanyClick();
+    void ProofFinished();
 
     std::unique_ptr<TfrmLoginLogic> logic_;
+    const TStartupProof* proof_ = nullptr;
+    QTimer* proofTimer_ = nullptr;
+    bool okWaiting_ = false;
 };

@@ -2,7 +2,7 @@
 #include "engine/pg/PgDriver.h"
 #include "shell/PrepareDemoUnit.h"
 #include "shell/RunApplicationUnit.h"
-#include "shell/StartupWarmUpUnit.h"
+#include "shell/StartupProofUnit.h"
 #include "shell/core/GobalVariableAppUnit.h"
 #include "shell/core/ProgramStart.h"
 #include "shell/frmMainUnit.h"
@@ -32,15 +32,13 @@ int main(int argc, char** argv) {
 
     kelvo::engine::RegisterQtDriver();
     kelvo::engine::RegisterPgDriver();
-    TStartupWarmUp warmUp;
+    TStartupProof proof;
     QApplication app(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral("com.kelvo.crm"));
 
-    auto runner = std::make_unique<TRunApplication>();
+    auto runner = std::make_unique<TRunApplication>(&proof);
     // The globals live until the process ends; the windows read them to the last moment.
     GobalVariable = new TGobalVariableApp();
-    warmUp.PrepareLoginWindow();
-    warmUp.Wait();
     if (!runner->Run()) {
         runner.reset();
         delete GobalVariable;

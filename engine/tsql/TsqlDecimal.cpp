@@ -48,27 +48,6 @@ Int Lower(Int units, int n, bool cut) {
     return quotient;
 }
 
-int IntegerDigitsOf(const SqlType& type) {
-    switch (type.kind) {
-    case TypeKind::Bit:
-        return 1;
-    case TypeKind::TinyInt:
-        return 3;
-    case TypeKind::SmallInt:
-        return 5;
-    case TypeKind::Int:
-        return 10;
-    case TypeKind::BigInt:
-        return 19;
-    case TypeKind::SmallMoney:
-        return 6;
-    case TypeKind::Money:
-        return 15;
-    default:
-        return type.precision - type.scale;
-    }
-}
-
 } // namespace
 
 std::optional<Decimal> DecimalOfDouble(double value) {
@@ -233,14 +212,6 @@ double ToDouble(const Decimal& value) {
     double out = 0;
     std::from_chars(text.data(), text.data() + text.size(), out);
     return out;
-}
-
-SqlType AsDecimal(const SqlType& type) {
-    if (type.kind == TypeKind::Decimal)
-        return type;
-    const bool money = type.kind == TypeKind::Money || type.kind == TypeKind::SmallMoney;
-    const int scale = money ? 4 : 0;
-    return SqlType::DecimalOf(IntegerDigitsOf(type) + scale, scale);
 }
 
 int PlacesOf(const SqlType& type) {

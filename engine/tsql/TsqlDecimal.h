@@ -46,8 +46,6 @@ double ToDouble(const Decimal& value);
 // The type of an operator's result on two exact numbers, by SQL Server's rules: an integer is
 // decimal(10,0) (bigint 19, smallint 5, tinyint 3); past 38 digits the scale gives way.
 SqlType DecimalResult(DecimalOp op, const SqlType& a, const SqlType& b);
-// An integer type as the decimal it converts to; a decimal as it is.
-SqlType AsDecimal(const SqlType& type);
 // The places a value of the type shows: a decimal's scale, money's 4; -1 for other types.
 int PlacesOf(const SqlType& type);
 

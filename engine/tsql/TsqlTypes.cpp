@@ -98,6 +98,10 @@ int IntegerDigits(const SqlType& type) {
         return 10;
     case TypeKind::BigInt:
         return 19;
+    case TypeKind::SmallMoney:
+        return 6;
+    case TypeKind::Money:
+        return 15;
     case TypeKind::Decimal:
         return type.precision - type.scale;
     default:
@@ -162,13 +166,28 @@ SqlType TypeOfDeclaration(QStringView declared) {
     return TypeOf(name);
 }
 
+SqlType AsDecimal(const SqlType& type) {
+    if (type.kind == TypeKind::Decimal)
+        return type;
+    const bool money = type.kind == TypeKind::Money || type.kind == TypeKind::SmallMoney;
+    const int scale = money ? 4 : 0;
+    return SqlType::DecimalOf(IntegerDigits(type) + scale, scale);
+}
+
 SqlType Higher(const SqlType& a, const SqlType& b) {
     if (!b.IsKnown())
         return a.kind == TypeKind::Unknown || a.IsKnown() ? a : b;
     if (!a.IsKnown())
         return b;
-    if (a.kind != b.kind)
-        return Precedence(a.kind) > Precedence(b.kind) ? a : b;
+    if (a.kind != b.kind) {
+        const bool aHigher = Precedence(a.kind) > Precedence(b.kind);
+        const SqlType& high = aHigher ? a : b;
+        const SqlType& low = aHigher ? b : a;
+        // A decimal that meets another exact number keeps room for the digits of both.
+        if (high.kind != TypeKind::Decimal || !low.IsNumeric())
+            return high;
+        return Higher(high, AsDecimal(low));
+    }
     SqlType type = a;
     if (a.kind == TypeKind::Decimal) {
         type.scale = std::max(a.scale, b.scale);

@@ -82,6 +82,8 @@ SqlType TypeOf(const TypeName& name);
 // "datetime text", "INTEGER" for an identity) or as the engine's catalogs declare it.
 SqlType TypeOfDeclaration(QStringView declared);
 
+// An integer or money type as the decimal it converts to; a decimal as it is.
+SqlType AsDecimal(const SqlType& type);
 // The type of two operands combined under SQL Server's data type precedence: the operand of
 // lower precedence converts to the other's type. NULL and unknown give way to the other.
 SqlType Higher(const SqlType& a, const SqlType& b);

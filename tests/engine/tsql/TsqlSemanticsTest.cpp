@@ -208,6 +208,11 @@ TEST_F(TsqlSemantics, ExactNumbersKeepTheirDigits) {
         {"SELECT CAST(2 AS money) / 3", "0.6666"},
         {"SELECT CAST(1.00005 AS money)", "1.0001"},
         {"SELECT m * 3 - 0.3 FROM nums WHERE id = 1", "0"},
+        // A decimal that meets money or an integer in CASE or UNION makes room for both.
+        {"SELECT CASE WHEN id = 1 THEN 12.5 ELSE m / 3 END FROM nums WHERE id = 2", "0.0666"},
+        {"SELECT SUM(CASE WHEN id = 3 THEN 12.5 ELSE m / 3 END) FROM nums", "12.5999"},
+        {"SELECT MAX(v) FROM (SELECT 12.5 AS v UNION ALL SELECT CAST(123456.0125 AS money)) u",
+         "123456.0125"},
     });
     ExpectFailures({
         {"SELECT 1.5 / 0", 8134, "Divide by zero error encountered."},

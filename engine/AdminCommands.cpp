@@ -265,9 +265,8 @@ void BackupDatabase(const TranslatedStatement& statement, const AdminContext& co
     const qint64 pages = SqlPages(set.imageLength);
     Message(context, 4035, 10,
             QStringLiteral("Processed %1 pages for database '%2', file '%3' on file %4.")
-                .arg(pages)
-                .arg(entry->name, entry->dataName.trimmed())
-                .arg(set.position));
+                .arg(QString::number(pages), entry->name, entry->dataName.trimmed(),
+                     QString::number(set.position)));
     Message(context, 3014, 10,
             QStringLiteral("BACKUP DATABASE successfully processed %1 pages in %2.")
                 .arg(pages)
@@ -441,9 +440,7 @@ void RestoreDatabase(const TranslatedStatement& statement, const AdminContext& c
     const QString dataName = set.files.empty() ? name : set.files.front().name.trimmed();
     Message(context, 4035, 10,
             QStringLiteral("Processed %1 pages for database '%2', file '%3' on file %4.")
-                .arg(pages)
-                .arg(name, dataName)
-                .arg(set.position));
+                .arg(QString::number(pages), name, dataName, QString::number(set.position)));
     Message(context, 3014, 10,
             QStringLiteral("RESTORE DATABASE successfully processed %1 pages in %2.")
                 .arg(pages)

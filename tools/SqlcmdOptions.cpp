@@ -85,10 +85,7 @@ bool ParseSqlcmdArguments(const QStringList& args, SqlcmdOptions& options, QStri
             if (ToInt(value, number) && number >= low && number <= high)
                 return true;
             error = QStringLiteral("'-%1 %2': the value must be a number from %3 to %4.")
-                        .arg(letter)
-                        .arg(value)
-                        .arg(low)
-                        .arg(high);
+                        .arg(QString(letter), value, QString::number(low), QString::number(high));
             return false;
         };
         switch (letter.unicode()) {

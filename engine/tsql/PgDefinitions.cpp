@@ -167,8 +167,8 @@ void EmitPgCreateTable(const CreateTableStmt& table, TranslatedStatement& out) {
                                                 column.name));
         if (type.IsDate())
             dates << QStringLiteral("NEW.%1 := tsql_to_datetime(NEW.%1, -1, %2);")
-                         .arg(QuoteName(column.name))
-                         .arg(type.kind == TypeKind::SmallDateTime ? 1 : 0);
+                         .arg(QuoteName(column.name),
+                              QString::number(type.kind == TypeKind::SmallDateTime ? 1 : 0));
     }
     parts << constraints;
     out.sqlite = QLatin1String("CREATE TABLE ") + tableName + QLatin1String(" (") +

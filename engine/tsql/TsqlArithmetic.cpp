@@ -40,10 +40,8 @@ Sql EmitExact(DecimalOp op, const Sql& left, const Sql& right, const SqlType& hi
     const bool constant = left.constant && right.constant;
     if (!ForPostgreSql())
         return Sql{QStringLiteral("tsql_exact(%1, %2, %3, %4, %5)")
-                       .arg(static_cast<int>(op))
-                       .arg(left.text, right.text)
-                       .arg(scale)
-                       .arg(money ? 1 : 0),
+                       .arg(QString::number(static_cast<int>(op)), left.text, right.text,
+                            QString::number(scale), QString::number(money ? 1 : 0)),
                    type, false, constant};
     const QString target =
         QStringLiteral("numeric(%1, %2)").arg(money ? 19 : type.precision).arg(scale);
@@ -52,9 +50,7 @@ Sql EmitExact(DecimalOp op, const Sql& left, const Sql& right, const SqlType& hi
     case DecimalOp::Divide:
         // div() cuts exactly; the quotient's digits come back by an exact product.
         text = QStringLiteral("CAST(div(CAST(%1 AS numeric) * 1E%3, %2) * 1E-%3 AS %4)")
-                   .arg(left.text, right.text)
-                   .arg(scale)
-                   .arg(target);
+                   .arg(left.text, right.text, QString::number(scale), target);
         break;
     case DecimalOp::Modulo:
         text = QStringLiteral("CAST(mod(CAST(%1 AS numeric), %2) AS %3)")
@@ -111,11 +107,10 @@ Sql Combine(Sql left, Sql right, const QString& op, const Expr* divisor, int lin
                        right.text + QLatin1Char(')');
         if (checked)
             text = QStringLiteral("tsql_to_int(%1, %2)")
-                       .arg(text)
-                       .arg(type.kind == TypeKind::BigInt     ? 64
-                            : type.kind == TypeKind::Int      ? 32
-                            : type.kind == TypeKind::SmallInt ? 16
-                                                              : 8);
+                       .arg(text, QString::number(type.kind == TypeKind::BigInt     ? 64
+                                                  : type.kind == TypeKind::Int      ? 32
+                                                  : type.kind == TypeKind::SmallInt ? 16
+                                                                                    : 8));
         return Sql{text, type, false, constant};
     };
     const auto numberOrNull = [](const SqlType& type) {

@@ -200,8 +200,8 @@ Sql ConvertToText(const Sql& value, const SqlType& type, int style) {
         // The ISO styles of a datetime are leading characters of its stored form.
         const int iso = IsoLength(style);
         if (value.type.IsDate() && iso > 0 && length > 0 && (length <= iso || !type.IsFixed())) {
-            Sql sql = call(
-                QStringLiteral("substr(%1, 1, %2)").arg(value.text).arg(std::min(length, iso)));
+            Sql sql = call(QStringLiteral("substr(%1, 1, %2)")
+                               .arg(value.text, QString::number(std::min(length, iso))));
             sql.type = result;
             sql.dateForm = std::min(length, iso);
             return sql;
@@ -210,17 +210,14 @@ Sql ConvertToText(const Sql& value, const SqlType& type, int style) {
         if (ForPostgreSql() && value.type.IsDate() && style == 112 && length > 0 &&
             (length <= 8 || !type.IsFixed())) {
             Sql sql = call(QStringLiteral("substr(replace(substr(%1, 1, 10), '-', ''), 1, %2)")
-                               .arg(value.text)
-                               .arg(std::min(length, 8)));
+                               .arg(value.text, QString::number(std::min(length, 8))));
             sql.type = result;
             return sql;
         }
         Sql sql = call(QStringLiteral("tsql_to_char(%1, %2, %3, %4, %5)")
-                           .arg(value.text)
-                           .arg(length)
-                           .arg(style)
-                           .arg(SourceCode(value.type))
-                           .arg(TextFlags(type)));
+                           .arg(value.text, QString::number(length), QString::number(style),
+                                QString::number(SourceCode(value.type)),
+                                QString::number(TextFlags(type))));
         sql.type = result;
         return sql;
     }
@@ -260,16 +257,15 @@ Sql ConvertToOther(const Sql& source, const SqlType& type, int style) {
         }
         if (value.type.IsText())
             return call(QStringLiteral("tsql_to_int(%1, %2, %3)")
-                            .arg(value.text)
-                            .arg(Bits(type.kind))
-                            .arg(TextCode(value.type)));
-        return call(QStringLiteral("tsql_to_int(%1, %2)").arg(value.text).arg(Bits(type.kind)));
+                            .arg(value.text, QString::number(Bits(type.kind)),
+                                 QString::number(TextCode(value.type))));
+        return call(QStringLiteral("tsql_to_int(%1, %2)")
+                        .arg(value.text, QString::number(Bits(type.kind))));
     }
     if (type.kind == TypeKind::Decimal)
-        return call(QStringLiteral("tsql_to_decimal(%1, %2, %3)")
-                        .arg(value.text)
-                        .arg(type.precision)
-                        .arg(type.scale));
+        return call(
+            QStringLiteral("tsql_to_decimal(%1, %2, %3)")
+                .arg(value.text, QString::number(type.precision), QString::number(type.scale)));
     if (type.kind == TypeKind::Money || type.kind == TypeKind::SmallMoney)
         return call(QStringLiteral("tsql_to_money(%1)").arg(value.text));
     if (type.kind == TypeKind::Float || type.kind == TypeKind::Real) {
@@ -291,9 +287,7 @@ Sql ConvertToOther(const Sql& source, const SqlType& type, int style) {
             }
         }
         return call(QStringLiteral("tsql_to_datetime(%1, %2, %3)")
-                        .arg(value.text)
-                        .arg(style)
-                        .arg(small ? 1 : 0));
+                        .arg(value.text, QString::number(style), QString::number(small ? 1 : 0)));
     }
     return retyped();
 }
@@ -346,11 +340,10 @@ Sql Store(const Sql& value, const SqlType& column) {
             text = Convert(
                 value, SqlType::Of(unicode ? TypeKind::NVarChar : TypeKind::VarChar, kMaxLength),
                 -1);
-        return {QStringLiteral("tsql_store_text(%1, %2, %3)")
-                    .arg(text.text)
-                    .arg(column.length)
-                    .arg(TextFlags(column)),
-                column, false, value.constant};
+        return {
+            QStringLiteral("tsql_store_text(%1, %2, %3)")
+                .arg(text.text, QString::number(column.length), QString::number(TextFlags(column))),
+            column, false, value.constant};
     }
     if (column.IsInteger()) {
         if (value.type.IsInteger() && IntegerRank(value.type.kind) <= IntegerRank(column.kind))

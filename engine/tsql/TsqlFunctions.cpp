@@ -25,12 +25,13 @@ void RequireArguments(const Expr& e, size_t min, size_t max) {
     const QString name = e.text.toLower();
     if (min == max)
         throw Error(174,
-                    QStringLiteral("The %1 function requires %2 argument(s).").arg(name).arg(min),
+                    QStringLiteral("The %1 function requires %2 argument(s).")
+                        .arg(name, QString::number(min)),
                     e.line);
-    throw Error(
-        189,
-        QStringLiteral("The %1 function requires %2 to %3 arguments.").arg(name).arg(min).arg(max),
-        e.line);
+    throw Error(189,
+                QStringLiteral("The %1 function requires %2 to %3 arguments.")
+                    .arg(name, QString::number(min), QString::number(max)),
+                e.line);
 }
 
 QString DatePartArgument(const Expr& e) {
@@ -207,14 +208,13 @@ std::optional<Sql> FunctionEmitter::ExactAggregate(Sql sql) {
         sql.type = SqlType::DecimalOf(kMaxDecimalDigits, resultScale);
     if (ForPostgreSql()) {
         if (average)
-            sql.text = QStringLiteral("trunc(%1, %2)").arg(sql.text).arg(resultScale);
+            sql.text = QStringLiteral("trunc(%1, %2)").arg(sql.text, QString::number(resultScale));
         return sql;
     }
     sql.text = QStringLiteral("tsql_%1_exact(%2, %3, %4, %5)")
-                   .arg(average ? QLatin1String("avg") : QLatin1String("sum"), args_[0].text)
-                   .arg(scale)
-                   .arg(resultScale)
-                   .arg(money ? 1 : 0);
+                   .arg(average ? QLatin1String("avg") : QLatin1String("sum"), args_[0].text,
+                        QString::number(scale), QString::number(resultScale),
+                        QString::number(money ? 1 : 0));
     return sql;
 }
 
@@ -380,9 +380,11 @@ Sql FunctionEmitter::Emit() {
             // wrong end.
             const int last = std::min(*count, 1000000000);
             return OfFirst(Text(
-                left ? QStringLiteral("substr(%1, 1, %2)").arg(args_[0].text).arg(*count)
-                : ForPostgreSql() ? QStringLiteral("right(%1, %2)").arg(args_[0].text).arg(*count)
-                                  : QStringLiteral("substr(%1, -%2)").arg(args_[0].text).arg(last),
+                left ? QStringLiteral("substr(%1, 1, %2)")
+                           .arg(args_[0].text, QString::number(*count))
+                : ForPostgreSql()
+                    ? QStringLiteral("right(%1, %2)").arg(args_[0].text, QString::number(*count))
+                    : QStringLiteral("substr(%1, -%2)").arg(args_[0].text, QString::number(last)),
                 type));
         }
         return OfFirst(Call(left ? "tsql_left" : "tsql_right", type));
@@ -403,8 +405,7 @@ Sql FunctionEmitter::Emit() {
         RequireArguments(e_, 1, 1);
         EmitArgs();
         return Text(QStringLiteral("tsql_datalength(%1, %2)")
-                        .arg(args_[0].text)
-                        .arg(DataLengthCode(args_[0].type)),
+                        .arg(args_[0].text, QString::number(DataLengthCode(args_[0].type))),
                     SqlType::Of(TypeKind::Int));
     }
     if (name == QLatin1String("CHAR")) {
@@ -470,9 +471,8 @@ Sql FunctionEmitter::Emit() {
         const SqlType& type = args_[0].type;
         if (type.kind == TypeKind::Decimal && type.precision > 0 && type.precision <= 15)
             rounded.text = QStringLiteral("tsql_to_decimal(%1, %2, %3, 'expression')")
-                               .arg(rounded.text)
-                               .arg(type.precision)
-                               .arg(type.scale);
+                               .arg(rounded.text, QString::number(type.precision),
+                                    QString::number(type.scale));
         return rounded;
     }
     if (name == QLatin1String("FLOOR") || name == QLatin1String("CEILING")) {

@@ -117,12 +117,13 @@ public:
             return Make(rng_.Chance(50) ? "$0 IS NULL" : "$0 IS NOT NULL", {Value(type, depth - 1)},
                         Type::Bool);
         case 3:
+            // LIKE sees trailing blanks, so which of a group's equal texts is shown decides.
             return Make(QStringLiteral("$0 %1LIKE %2")
                             .arg(rng_.Chance(25) ? QStringLiteral("NOT ") : QString(),
                                  Quote(rng_.Pick(kLikePatterns)))
                             .toUtf8()
                             .constData(),
-                        {Value(Type::Text, depth - 1)}, Type::Bool);
+                        {Value(Type::Text, depth - 1, false)}, Type::Bool);
         case 4:
             return Make("($0 AND $1)", {Predicate(depth - 1), Predicate(depth - 1)}, Type::Bool);
         case 5:

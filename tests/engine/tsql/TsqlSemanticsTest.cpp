@@ -413,6 +413,24 @@ TEST_F(TsqlSemantics, JoinsMatchCharAndVarcharCodesAsWhereDoes) {
     });
 }
 
+// A value written as '%1' or '%2' is text like any other, wherever the translation puts it.
+TEST_F(TsqlSemantics, PercentSignsAndDigitsInTextStayWhatTheyAre) {
+    Expect({
+        {"SELECT CASE WHEN '%1_' LIKE '%1_' THEN CAST(2 AS money) ELSE CAST(3 AS money) END + -3",
+         "-1"},
+        {"SELECT LEFT('%1%2', 3) + '|' + RIGHT('a%1%2', 4)", "%1%|%1%2"},
+        {"SELECT DATALENGTH(CASE WHEN '%2' = '%2' THEN '%1%2' END)", "4"},
+        {"SELECT CAST('%2' + '%1' AS varchar(3))", "%2%"},
+        {"SELECT CAST(CASE WHEN '%1' = '%1' THEN '123' END AS int) + 1", "124"},
+        {"SELECT CAST(CASE WHEN '%1' <> '' THEN '1.25' END AS decimal(5,2)) * 2", "2.5"},
+        {"SELECT CONVERT(varchar(12), CASE WHEN '%1' = '%1' THEN 12 END) + '%3'", "12%3"},
+        {"SELECT CONVERT(varchar(23), CONVERT(datetime, CASE WHEN '%1' = '%1' THEN '2024-01-31' "
+         "END), 121)",
+         "2024-01-31 00:00:00.000"},
+        {"SELECT SUM(CASE WHEN '%2%' LIKE '[%]2%' THEN 1.5 END) * 2", "3"},
+    });
+}
+
 // SELECT DISTINCT takes texts without trailing blanks and case, also where another column of the
 // list reads such a text.
 TEST_F(TsqlSemantics, DistinctRowsWhoseOtherColumnsReadADistinctText) {

@@ -125,7 +125,8 @@ void CheckGrouping(const SelectCore& core,
 }
 
 bool SameExpression(const Expr& a, const Expr& b) {
-    return SameExpr(a, b);
+    // One expression is itself, subqueries and all: a DISTINCT item is its own key.
+    return &a == &b || SameExpr(a, b);
 }
 
 } // namespace kelvo::engine::tsql

@@ -60,7 +60,13 @@ public:
     Generator(Rng& rng, Scope scope) : rng_(rng), scope_(std::move(scope)) {}
 
     // A value of the type; `plain`: it is used as it is (an ambiguous text may appear).
+    // Otherwise no part of it is ambiguous: an ambiguous text inside ISNULL or CASE is too.
     Node Value(Type type, int depth, bool plain = true) {
+        Node value = AnyValue(type, depth, plain);
+        return plain || !value.ambiguous ? value : Literal(type);
+    }
+
+    Node AnyValue(Type type, int depth, bool plain) {
         const std::vector<Node> columns = ColumnsOfType(scope_, type, plain);
         if (depth <= 0 || rng_.Chance(35)) {
             if (!columns.empty() && rng_.Chance(80))

@@ -449,6 +449,9 @@ TEST_F(TsqlSemantics, DistinctRowsWhoseOtherColumnsReadADistinctText) {
         {"SELECT COUNT(*) FROM (SELECT DISTINCT d, CASE WHEN role = 'A' THEN 0 ELSE 1 END AS c, "
          "role FROM dk) x",
          "3"},
+        {"SELECT COUNT(*) FROM (SELECT DISTINCT CASE WHEN EXISTS (SELECT 1 FROM dk i WHERE "
+         "i.name = o.role) THEN o.role ELSE 'none' END AS r FROM dk o) x",
+         "2"},
     });
 }
 

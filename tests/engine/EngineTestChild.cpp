@@ -9,6 +9,11 @@
 //   EngineTestChild transactions <server> <database> <tag> <count>
 //                                                            transactions of five rows each,
 //                                                            batch tag * 1000 + transaction
+//   EngineTestChild holduntil <server> <database>            a transaction left open, "ready",
+//                                                            committed once a line comes in
+//   EngineTestChild insert <server> <database> <tag> [<lock timeout>]
+//                                                            "asking", then one row into
+//                                                            arrivals (AutoId, who)
 
 #include "engine/Session.h"
 
@@ -16,6 +21,8 @@
 #include <QThread>
 
 #include <cstdio>
+#include <iostream>
+#include <string>
 
 using kelvo::engine::Session;
 using kelvo::engine::TsqlError;
@@ -45,6 +52,25 @@ int main(int argc, char** argv) {
             std::fflush(stdout);
             for (;;)
                 QThread::sleep(1);
+        }
+        if (mode == u"holduntil") {
+            session->Execute(QStringLiteral("BEGIN TRAN"));
+            InsertBatch(*session, -1, 5);
+            std::puts("ready");
+            std::fflush(stdout);
+            std::string line;
+            std::getline(std::cin, line);
+            session->Execute(QStringLiteral("COMMIT TRAN"));
+            return 0;
+        }
+        if (mode == u"insert" && args.size() >= 5) {
+            if (args.size() == 6)
+                session->Execute(QStringLiteral("SET LOCK_TIMEOUT %1").arg(args[5].toInt()));
+            std::puts("asking");
+            std::fflush(stdout);
+            session->Execute(QStringLiteral("INSERT INTO arrivals (who) VALUES (?)"),
+                             {args[4].toInt()});
+            return 0;
         }
         if (mode == u"commit") {
             for (int batch = 1;; ++batch) {

@@ -1,6 +1,7 @@
 #include "engine/Instance.h"
 
 #include "engine/Database.h"
+#include "engine/LoginGuard.h"
 #include "engine/PasswordHash.h"
 #include "engine/SqlServerError.h"
 
@@ -8,13 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSysInfo>
-#include <QThread>
 
-#include <sodium.h>
 #include <sqlite3.h>
-
-#include <map>
-#include <mutex>
 
 namespace kelvo::engine {
 namespace {
@@ -63,104 +59,6 @@ QString SamePathKey(const QString& path) {
 QStringList FilesOf(const QString& dataFile, const QString& logFile) {
     return {dataFile, logFile, dataFile + QStringLiteral("-wal"), dataFile + QStringLiteral("-shm"),
             dataFile + QStringLiteral("-journal")};
-}
-
-// Logins already proven in this process, so that every further connection of a program does not
-// pay for a full Argon2id verification. Kept only as a keyed hash under a per-process key.
-class VerifiedLogins {
-public:
-    bool Contains(const QString& login, const QString& storedHash, const QString& password) {
-        std::lock_guard lock(mutex_);
-        auto it = entries_.find(login.toLower());
-        return it != entries_.end() && it->second.storedHash == storedHash &&
-               sodium_memcmp(it->second.mac.constData(), Mac(password).constData(),
-                             crypto_generichash_BYTES) == 0;
-    }
-    void Add(const QString& login, const QString& storedHash, const QString& password) {
-        std::lock_guard lock(mutex_);
-        entries_[login.toLower()] = {storedHash, Mac(password)};
-    }
-
-private:
-    struct Entry {
-        QString storedHash;
-        QByteArray mac;
-    };
-    QByteArray Mac(const QString& password) {
-        if (key_.isEmpty()) {
-            key_.resize(crypto_generichash_KEYBYTES);
-            randombytes_buf(key_.data(), static_cast<size_t>(key_.size()));
-        }
-        const QByteArray utf8 = password.toUtf8();
-        QByteArray mac(crypto_generichash_BYTES, Qt::Uninitialized);
-        crypto_generichash(reinterpret_cast<unsigned char*>(mac.data()), crypto_generichash_BYTES,
-                           reinterpret_cast<const unsigned char*>(utf8.constData()),
-                           static_cast<unsigned long long>(utf8.size()),
-                           reinterpret_cast<const unsigned char*>(key_.constData()),
-                           static_cast<size_t>(key_.size()));
-        return mac;
-    }
-
-    std::mutex mutex_;
-    QByteArray key_;
-    std::map<QString, Entry> entries_;
-};
-
-VerifiedLogins& Verified() {
-    static VerifiedLogins logins;
-    return logins;
-}
-
-// A hash of a random password in the form of the real ones, checked for logins that do not
-// exist.
-const QString& DummyHash() {
-    static const QString hash = [] {
-        QByteArray random(32, Qt::Uninitialized);
-        randombytes_buf(random.data(), static_cast<size_t>(random.size()));
-        return HashPassword(QString::fromLatin1(random.toBase64()));
-    }();
-    return hash;
-}
-
-// Failed logins of this process by login name. After a few in a row, each further failure is
-// answered later, doubling up to a few seconds, which slows guessing through this process
-// (every program is its own client of the in-process engine). The right password is never
-// delayed, so the real user is not locked out; it clears the count.
-class LoginFailures {
-public:
-    static constexpr int kFree = 3;
-    static constexpr unsigned long kFirstDelayMs = 250;
-    static constexpr unsigned long kMaxDelayMs = 4000;
-
-    [[noreturn]] void Failed(const QString& login) {
-        int count = 0;
-        {
-            std::lock_guard lock(mutex_);
-            count = ++counts_[login.toLower()];
-        }
-        if (count > kFree)
-            QThread::msleep(DelayMs(count));
-        throw LoginFailed(login);
-    }
-    void Succeeded(const QString& login) {
-        std::lock_guard lock(mutex_);
-        counts_.erase(login.toLower());
-    }
-    static unsigned long DelayMs(int failures) {
-        if (failures <= kFree)
-            return 0;
-        const int doublings = std::min(failures - kFree - 1, 8);
-        return std::min(kFirstDelayMs << doublings, kMaxDelayMs);
-    }
-
-private:
-    std::mutex mutex_;
-    std::map<QString, int> counts_;
-};
-
-LoginFailures& Failures() {
-    static LoginFailures failures;
-    return failures;
 }
 
 void RemoveFiles(std::initializer_list<QString> paths) {
@@ -323,18 +221,8 @@ void Instance::VerifyLogin(const QString& login, const QString& password) const 
     HandlePtr master = OpenMaster();
     Statement query(master.get(), QStringLiteral("SELECT password FROM sysxlogins WHERE name = ?"));
     query.Bind(1, login);
-    if (!query.Step()) {
-        // As long as for a login that exists, so that the time does not tell which ones do.
-        VerifyPassword(DummyHash(), password);
-        Failures().Failed(login);
-    }
-    const QString stored = query.Text(0);
-    if (Verified().Contains(login, stored, password))
-        return;
-    if (!VerifyPassword(stored, password))
-        Failures().Failed(login);
-    Failures().Succeeded(login);
-    Verified().Add(login, stored, password);
+    LoginGuard::Process().Check(login, query.Step() ? std::optional(query.Text(0)) : std::nullopt,
+                                password);
 }
 
 QString Instance::DefaultDatabase(const QString& login) const {

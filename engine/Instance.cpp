@@ -1,6 +1,7 @@
 #include "engine/Instance.h"
 
 #include "engine/Database.h"
+#include "engine/LogFileVfs.h"
 #include "engine/LoginGuard.h"
 #include "engine/PasswordHash.h"
 #include "engine/SqlServerError.h"
@@ -72,6 +73,17 @@ constexpr int kExclusiveWaitMs = 500;
 
 QString ShmFile(const QString& dataFile) {
     return dataFile + QStringLiteral("-shm");
+}
+
+TsqlError CannotCreate(const QString& path) {
+    return TsqlError(5123, QStringLiteral("CREATE FILE encountered operating system error while "
+                                          "attempting to open or create the physical file '%1'.")
+                               .arg(path));
+}
+
+void BindEmptyLog(const QString& logFile, const QString& binding) {
+    if (!WriteLogBinding(logFile, binding))
+        throw CannotCreate(logFile);
 }
 
 TsqlError InUse(const char* verb, const QString& name) {
@@ -159,6 +171,7 @@ void Instance::Create(const QString& directory, const QString& saPassword) {
     QFile::remove(instance.MasterLogFile());
 
     const QString hash = HashPassword(saPassword);
+    const QString binding = NewLogBinding();
     try {
         HandlePtr master = OpenDatabase(instance.MasterDataFile(), instance.MasterLogFile(),
                                         kDefaultBusyTimeoutMs, true);
@@ -188,7 +201,7 @@ void Instance::Create(const QString& directory, const QString& saPassword) {
         login.Step();
         InitializeCatalog(master.get(), QStringLiteral("master"), instance.MasterDataFile(),
                           QStringLiteral("master"), instance.MasterLogFile(),
-                          QStringLiteral("mastlog"));
+                          QStringLiteral("mastlog"), binding);
         instance.Register(master.get(), QStringLiteral("master"), instance.MasterDataFile(),
                           QStringLiteral("master"), instance.MasterLogFile(),
                           QStringLiteral("mastlog"));
@@ -199,6 +212,10 @@ void Instance::Create(const QString& directory, const QString& saPassword) {
             system.Step();
         }
         TruncateLog(master.get());
+        // SQLite replaces the log of an empty data file when it opens it: a new database's log
+        // is bound once the database is built and closed, which leaves the log empty.
+        master.reset();
+        BindEmptyLog(instance.MasterLogFile(), binding);
     } catch (...) {
         RemoveFiles({instance.MasterDataFile(), instance.MasterLogFile(),
                      ShmFile(instance.MasterDataFile())});
@@ -343,16 +360,18 @@ DatabaseEntry Instance::CreateDatabase(const QString& name) const {
             QFile made(file);
             if (!made.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
                 !made.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-                throw TsqlError(5123, QStringLiteral("CREATE FILE encountered operating system "
-                                                     "error while attempting to open or create "
-                                                     "the physical file '%1'.")
-                                          .arg(file));
+                throw CannotCreate(file);
         }
+        const QString binding = NewLogBinding();
         {
             HandlePtr db = OpenDatabase(dataFile, logFile, busyTimeoutMs_, true, true);
             InitializeCatalog(db.get(), name, dataFile, name, logFile,
-                              name + QStringLiteral("_log"));
+                              name + QStringLiteral("_log"), binding);
         }
+        // As for master; the log SQLite made in place of the first one is the owner's alone too.
+        BindEmptyLog(logFile, binding);
+        if (!QFile::setPermissions(logFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            throw CannotCreate(logFile);
         QFile::remove(ShmFile(dataFile));
         DatabaseEntry entry =
             Register(master.get(), name, dataFile, name, logFile, name + QStringLiteral("_log"));
@@ -426,6 +445,7 @@ DatabaseEntry Instance::Attach(const QString& name, const QString& dataFileArg,
         throw FileInUse(dataFile);
 
     const PrimaryFile primary = ReadPrimaryFile(dataFile);
+    const QString recorded = BindingOf(primary);
     const DatabaseFileRow& dataRow = primary.files[0];
     const DatabaseFileRow& logRow = primary.files[1];
     QString logFile = CleanPath(logFileArg);
@@ -435,8 +455,11 @@ DatabaseEntry Instance::Attach(const QString& name, const QString& dataFileArg,
         if (logName.isEmpty())
             logName = QFileInfo(dataFile).completeBaseName() + QStringLiteral("_log.ldf");
         logFile = QFileInfo(dataFile).absolutePath() + QLatin1Char('/') + logName;
-        // A log that still holds something is not ours to overwrite.
-        if (QFileInfo(logFile).size() > 0)
+        // A log that still holds something is not ours to overwrite; the database's own log
+        // left empty by a detach is taken as it is.
+        const qint64 size = QFileInfo(logFile).size();
+        if (size > 0 &&
+            (size != kLogHeaderBytes || recorded.isEmpty() || LogBinding(logFile) != recorded))
             throw FileExists(logFile);
     } else if (!QFileInfo(logFile).isFile()) {
         throw FileMissing(logFile);
@@ -444,18 +467,17 @@ DatabaseEntry Instance::Attach(const QString& name, const QString& dataFileArg,
     // Whatever the data file records and whatever the caller names, the log is written only
     // when it is one: the data file itself, another database's file or any other file is not.
     if (SamePathKey(logFile) == SamePathKey(dataFile) ||
-        (QFileInfo::exists(logFile) && !CanBeLogOf(logFile, dataFile)))
+        (QFileInfo::exists(logFile) && !CanBeLogOf(logFile, dataFile, recorded)))
         throw NotTheLog(logFile, name);
     if (FindByFile(logFile))
         throw FileInUse(logFile);
-    if (newLog) {
-        QFile fresh(logFile);
-        if (!fresh.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw TsqlError(5123, QStringLiteral("CREATE FILE encountered operating system "
-                                                 "error while attempting to open or create the "
-                                                 "physical file '%1'.")
-                                      .arg(logFile));
-    }
+    // An empty log (a new one, or one left by a detach before logs named their database) is
+    // bound to the data file before it is used; a log made before that is once it is emptied.
+    const QString logBinding = LogBinding(logFile);
+    const QString binding = logBinding.isEmpty() ? NewLogBinding() : logBinding;
+    const bool unboundLog = logBinding.isEmpty() && QFileInfo(logFile).size() > 0;
+    if (logBinding.isEmpty() && !unboundLog)
+        BindEmptyLog(logFile, binding);
 
     {
         HandlePtr db;
@@ -467,10 +489,12 @@ DatabaseEntry Instance::Attach(const QString& name, const QString& dataFileArg,
                 throw;
             throw FileInUse(dataFile);
         }
-        RecordIdentity(db.get(), name, dataFile, logFile);
+        RecordIdentity(db.get(), name, dataFile, logFile, binding);
         RecordFileSizes(db.get(), dataFile, logFile);
     }
     QFile::remove(ShmFile(dataFile));
+    if (unboundLog)
+        BindEmptyLog(logFile, binding);
 
     HandlePtr master = OpenMaster();
     Exec(master.get(), QStringLiteral("BEGIN IMMEDIATE"));

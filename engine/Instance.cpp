@@ -476,10 +476,12 @@ DatabaseEntry Instance::Attach(const QString& name, const QString& dataFileArg,
     const QString logBinding = LogBinding(logFile);
     const QString binding = logBinding.isEmpty() ? NewLogBinding() : logBinding;
     const bool unboundLog = logBinding.isEmpty() && QFileInfo(logFile).size() > 0;
-    if (logBinding.isEmpty() && !unboundLog)
+    const bool boundNow = logBinding.isEmpty() && !unboundLog;
+    if (boundNow)
         BindEmptyLog(logFile, binding);
 
-    {
+    bool recordedNow = false;
+    try {
         HandlePtr db;
         try {
             db = OpenDatabase(dataFile, logFile, std::min(busyTimeoutMs_, kExclusiveWaitMs), false,
@@ -490,7 +492,13 @@ DatabaseEntry Instance::Attach(const QString& name, const QString& dataFileArg,
             throw FileInUse(dataFile);
         }
         RecordIdentity(db.get(), name, dataFile, logFile, binding);
+        recordedNow = true;
         RecordFileSizes(db.get(), dataFile, logFile);
+    } catch (...) {
+        // Unless the data file names the binding, the log goes back to empty, as it came.
+        if (boundNow && !recordedNow)
+            QFile::resize(logFile, 0);
+        throw;
     }
     QFile::remove(ShmFile(dataFile));
     if (unboundLog)

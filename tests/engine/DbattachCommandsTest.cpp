@@ -486,3 +486,24 @@ TEST_F(DbattachCommandsTest, ARestoredDatabaseTakesItsOwnBinding) {
     EXPECT_EQ(MemoBody(database_), QStringLiteral("第一条"));
     EXPECT_EQ(MemoBody(copy), QStringLiteral("第一条"));
 }
+
+TEST_F(DbattachCommandsTest, AnAttachThatFailsLeavesAnEmptyLogEmpty) {
+    Detach(database_);
+    WriteFile(LogFile(), QByteArray());
+    {
+        // Another program holds the data file.
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(DataFile().toUtf8().constData(), &raw), SQLITE_OK);
+        HandlePtr holder(raw);
+        Exec(holder.get(), QStringLiteral("PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE"));
+        EXPECT_EQ(
+            ErrorOf(*master_, QStringLiteral("sp_attach_db  %1, %2, %3")
+                                  .arg(Quoted(database_), Quoted(DataFile()), Quoted(LogFile()))),
+            5120);
+        EXPECT_EQ(Contents(LogFile()), QByteArray());
+        Exec(holder.get(), QStringLiteral("COMMIT"));
+    }
+    Run(*master_, QStringLiteral("sp_attach_db  %1, %2, %3")
+                      .arg(Quoted(database_), Quoted(DataFile()), Quoted(LogFile())));
+    EXPECT_EQ(MemoBody(database_), QStringLiteral("第一条"));
+}

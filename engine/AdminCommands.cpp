@@ -3,6 +3,7 @@
 #include "engine/BackupMedia.h"
 #include "engine/CheckDb.h"
 #include "engine/Database.h"
+#include "engine/LogFileVfs.h"
 #include "engine/SqlServerError.h"
 
 #include <QDir>
@@ -315,7 +316,9 @@ void RestoreOver(const DatabaseEntry& entry, const QString& image, const AdminCo
     HandlePtr source = OpenPlain(image, true);
     CopyPages(source.get(), target.get(), context.busyTimeoutMs,
               [&](qint64 done, qint64 total) { progress.Report(total + done, 2 * total); });
-    RecordIdentity(target.get(), entry.name, entry.dataFile, entry.logFile);
+    // The image names the binding of the database it was taken from; this one keeps its log.
+    RecordIdentity(target.get(), entry.name, entry.dataFile, entry.logFile,
+                   LogBinding(entry.logFile));
     RecordFileSizes(target.get(), entry.dataFile, entry.logFile);
     RecordLogicalNames(context.instance, entry.dbid, ReadSysfiles(target.get()));
 }

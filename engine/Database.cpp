@@ -65,10 +65,11 @@ HandlePtr OpenDatabase(const QString& dataFile, const QString& logFile, int busy
     try {
         if (exclusive)
             Exec(raw, QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
-        // Reads go through a memory map and a larger page cache than SQLite's 2 MB default: the
-        // list statements scan whole tables.
+        // A larger page cache than SQLite's 2 MB default: the list statements scan whole
+        // tables. No memory map: a data file cut short under an open connection would end the
+        // process (SIGBUS) where a read answers with an error.
         Exec(raw, QStringLiteral("PRAGMA journal_size_limit = 0; PRAGMA synchronous = FULL; "
-                                 "PRAGMA cache_size = -16384; PRAGMA mmap_size = 268435456; "
+                                 "PRAGMA cache_size = -16384; PRAGMA mmap_size = 0; "
                                  "PRAGMA journal_mode = WAL"));
         if (exclusive)
             Exec(raw, QStringLiteral("BEGIN IMMEDIATE; COMMIT"));
@@ -81,7 +82,8 @@ HandlePtr OpenDatabase(const QString& dataFile, const QString& logFile, int busy
 }
 
 void InitializeCatalog(sqlite3* db, const QString& name, const QString& dataFile,
-                       const QString& dataName, const QString& logFile, const QString& logName) {
+                       const QString& dataName, const QString& logFile, const QString& logName,
+                       const QString& binding) {
     Exec(db, QStringLiteral(
                  "BEGIN IMMEDIATE;"
                  "CREATE TABLE sysfiles (fileid SMALLINT PRIMARY KEY, groupid SMALLINT NOT NULL, "
@@ -118,8 +120,9 @@ void InitializeCatalog(sqlite3* db, const QString& name, const QString& dataFile
         InsertFileRow(db, log);
         Statement info(db, QStringLiteral("INSERT INTO sysdbinfo (property, value) VALUES "
                                           "('Database name', ?), ('Database version', ?), "
-                                          "('Collation', 'Chinese_PRC_CI_AS')"));
-        info.Bind(1, name).Bind(2, kDatabaseVersion);
+                                          "('Collation', 'Chinese_PRC_CI_AS'), "
+                                          "('BindingID', ?)"));
+        info.Bind(1, name).Bind(2, kDatabaseVersion).Bind(3, binding);
         info.Step();
         Exec(db,
              QStringLiteral("PRAGMA main.user_version = %1; COMMIT").arg(tsql::TextOrderVersion()));
@@ -131,9 +134,17 @@ void InitializeCatalog(sqlite3* db, const QString& name, const QString& dataFile
 }
 
 void RecordIdentity(sqlite3* db, const QString& name, const QString& dataFile,
-                    const QString& logFile) {
+                    const QString& logFile, const QString& binding) {
     Exec(db, QStringLiteral("BEGIN IMMEDIATE"));
     try {
+        Statement unbind(db, QStringLiteral("DELETE FROM sysdbinfo WHERE property = 'BindingID'"));
+        unbind.Step();
+        if (!binding.isEmpty()) {
+            Statement bind(db, QStringLiteral("INSERT INTO sysdbinfo (property, value) VALUES "
+                                              "('BindingID', ?)"));
+            bind.Bind(1, binding);
+            bind.Step();
+        }
         Statement rename(db, QStringLiteral("UPDATE sysdbinfo SET value = ? WHERE property = "
                                             "'Database name'"));
         rename.Bind(1, name);
@@ -247,12 +258,28 @@ PrimaryFile ReadPrimaryFile(const QString& dataFile, sqlite3* handle) {
     return result;
 }
 
-bool CanBeLogOf(const QString& logFile, const QString& dataFile) {
+QString BindingOf(const PrimaryFile& primary) {
+    for (const auto& [property, value] : primary.properties) {
+        if (property == u"BindingID")
+            return value;
+    }
+    return {};
+}
+
+bool CanBeLogOf(const QString& logFile, const QString& dataFile, const QString& binding) {
     QFile log(logFile);
     QFile data(dataFile);
     if (!log.open(QIODevice::ReadOnly) || !data.open(QIODevice::ReadOnly))
         return false;
     if (log.size() == 0)
+        return true;
+    const QString logBinding = LogBinding(logFile);
+    // A log without a header was made before logs named their database; once a data file
+    // names its log, such a log is not its own.
+    if (logBinding != binding)
+        return false;
+    const qint64 start = logBinding.isEmpty() ? 0 : kLogHeaderBytes;
+    if (log.size() == start)
         return true;
     // SQLite's file formats: the database header holds the page size at offset 16 (1 stands
     // for 65536); a log's 32-byte header starts with its magic number, version and page size
@@ -260,7 +287,7 @@ bool CanBeLogOf(const QString& logFile, const QString& dataFile) {
     constexpr quint32 kLogMagic = 0x377f0682;
     constexpr quint32 kLogVersion = 3007000;
     const QByteArray head = data.read(100);
-    const QByteArray header = log.read(32);
+    const QByteArray header = log.seek(start) ? log.read(32) : QByteArray();
     if (head.size() < 100 || !head.startsWith("SQLite format 3") || header.size() < 32)
         return false;
     quint32 pageSize = qFromBigEndian<quint16>(head.constData() + 16);

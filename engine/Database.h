@@ -48,13 +48,15 @@ QString ServerTimestamp();
 HandlePtr OpenDatabase(const QString& dataFile, const QString& logFile, int busyTimeoutMs,
                        bool create = false, bool exclusive = false);
 
-// Creates the catalog of a new database.
+// Creates the catalog of a new database whose log names `binding`.
 void InitializeCatalog(sqlite3* db, const QString& name, const QString& dataFile,
-                       const QString& dataName, const QString& logFile, const QString& logName);
+                       const QString& dataName, const QString& logFile, const QString& logName,
+                       const QString& binding);
 
-// Records a new name and new file paths (attach under another name or from another folder).
+// Records a new name, new file paths (attach under another name or from another folder) and the
+// binding its log names (none: an empty text).
 void RecordIdentity(sqlite3* db, const QString& name, const QString& dataFile,
-                    const QString& logFile);
+                    const QString& logFile, const QString& binding);
 
 // Rebuilds the indexes on text when the database's text order changed since they were built (a
 // database made before, or under another ICU), and records the order in use.
@@ -77,10 +79,15 @@ PrimaryFile ReadPrimaryFile(const QString& dataFile, sqlite3* handle = nullptr);
 std::vector<DatabaseFileRow> ReadSysfiles(sqlite3* db,
                                           const QString& schema = QStringLiteral("main"));
 
+// The binding a data file records for its log, or an empty text for one made before bindings.
+QString BindingOf(const PrimaryFile& primary);
+
 // True when logFile can serve as dataFile's log without losing anything: an empty file, or a
-// write-ahead log with a sound header for the data file's page size. A text, a data file or any
-// other file is no log, and opening it as one would overwrite it.
-bool CanBeLogOf(const QString& logFile, const QString& dataFile);
+// write-ahead log that names the data file's binding (both name none for files made before
+// bindings) with a sound header for the data file's page size. A text, a data file, another
+// database's log or any other file is not, and opening it as one would overwrite it or replay
+// another database's changes into this one.
+bool CanBeLogOf(const QString& logFile, const QString& dataFile, const QString& binding);
 
 // 8 KB pages a file takes on disk.
 qint64 FilePages(const QString& path);

@@ -1,6 +1,8 @@
 #include "engine/Instance.h"
 
 #include "engine/Database.h"
+#include "engine/LogFileVfs.h"
+#include "engine/LoginGuard.h"
 #include "engine/PasswordHash.h"
 #include "engine/SqlServerError.h"
 
@@ -8,13 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSysInfo>
-#include <QThread>
 
-#include <sodium.h>
 #include <sqlite3.h>
-
-#include <map>
-#include <mutex>
 
 namespace kelvo::engine {
 namespace {
@@ -65,104 +62,6 @@ QStringList FilesOf(const QString& dataFile, const QString& logFile) {
             dataFile + QStringLiteral("-journal")};
 }
 
-// Logins already proven in this process, so that every further connection of a program does not
-// pay for a full Argon2id verification. Kept only as a keyed hash under a per-process key.
-class VerifiedLogins {
-public:
-    bool Contains(const QString& login, const QString& storedHash, const QString& password) {
-        std::lock_guard lock(mutex_);
-        auto it = entries_.find(login.toLower());
-        return it != entries_.end() && it->second.storedHash == storedHash &&
-               sodium_memcmp(it->second.mac.constData(), Mac(password).constData(),
-                             crypto_generichash_BYTES) == 0;
-    }
-    void Add(const QString& login, const QString& storedHash, const QString& password) {
-        std::lock_guard lock(mutex_);
-        entries_[login.toLower()] = {storedHash, Mac(password)};
-    }
-
-private:
-    struct Entry {
-        QString storedHash;
-        QByteArray mac;
-    };
-    QByteArray Mac(const QString& password) {
-        if (key_.isEmpty()) {
-            key_.resize(crypto_generichash_KEYBYTES);
-            randombytes_buf(key_.data(), static_cast<size_t>(key_.size()));
-        }
-        const QByteArray utf8 = password.toUtf8();
-        QByteArray mac(crypto_generichash_BYTES, Qt::Uninitialized);
-        crypto_generichash(reinterpret_cast<unsigned char*>(mac.data()), crypto_generichash_BYTES,
-                           reinterpret_cast<const unsigned char*>(utf8.constData()),
-                           static_cast<unsigned long long>(utf8.size()),
-                           reinterpret_cast<const unsigned char*>(key_.constData()),
-                           static_cast<size_t>(key_.size()));
-        return mac;
-    }
-
-    std::mutex mutex_;
-    QByteArray key_;
-    std::map<QString, Entry> entries_;
-};
-
-VerifiedLogins& Verified() {
-    static VerifiedLogins logins;
-    return logins;
-}
-
-// A hash of a random password in the form of the real ones, checked for logins that do not
-// exist.
-const QString& DummyHash() {
-    static const QString hash = [] {
-        QByteArray random(32, Qt::Uninitialized);
-        randombytes_buf(random.data(), static_cast<size_t>(random.size()));
-        return HashPassword(QString::fromLatin1(random.toBase64()));
-    }();
-    return hash;
-}
-
-// Failed logins of this process by login name. After a few in a row, each further failure is
-// answered later, doubling up to a few seconds, which slows guessing through this process
-// (every program is its own client of the in-process engine). The right password is never
-// delayed, so the real user is not locked out; it clears the count.
-class LoginFailures {
-public:
-    static constexpr int kFree = 3;
-    static constexpr unsigned long kFirstDelayMs = 250;
-    static constexpr unsigned long kMaxDelayMs = 4000;
-
-    [[noreturn]] void Failed(const QString& login) {
-        int count = 0;
-        {
-            std::lock_guard lock(mutex_);
-            count = ++counts_[login.toLower()];
-        }
-        if (count > kFree)
-            QThread::msleep(DelayMs(count));
-        throw LoginFailed(login);
-    }
-    void Succeeded(const QString& login) {
-        std::lock_guard lock(mutex_);
-        counts_.erase(login.toLower());
-    }
-    static unsigned long DelayMs(int failures) {
-        if (failures <= kFree)
-            return 0;
-        const int doublings = std::min(failures - kFree - 1, 8);
-        return std::min(kFirstDelayMs << doublings, kMaxDelayMs);
-    }
-
-private:
-    std::mutex mutex_;
-    std::map<QString, int> counts_;
-};
-
-LoginFailures& Failures() {
-    static LoginFailures failures;
-    return failures;
-}
-
 void RemoveFiles(std::initializer_list<QString> paths) {
     for (const QString& path : paths)
         QFile::remove(path);
@@ -174,6 +73,17 @@ constexpr int kExclusiveWaitMs = 500;
 
 QString ShmFile(const QString& dataFile) {
     return dataFile + QStringLiteral("-shm");
+}
+
+TsqlError CannotCreate(const QString& path) {
+    return TsqlError(5123, QStringLiteral("CREATE FILE encountered operating system error while "
+                                          "attempting to open or create the physical file '%1'.")
+                               .arg(path));
+}
+
+void BindEmptyLog(const QString& logFile, const QString& binding) {
+    if (!WriteLogBinding(logFile, binding))
+        throw CannotCreate(logFile);
 }
 
 TsqlError InUse(const char* verb, const QString& name) {
@@ -261,6 +171,7 @@ void Instance::Create(const QString& directory, const QString& saPassword) {
     QFile::remove(instance.MasterLogFile());
 
     const QString hash = HashPassword(saPassword);
+    const QString binding = NewLogBinding();
     try {
         HandlePtr master = OpenDatabase(instance.MasterDataFile(), instance.MasterLogFile(),
                                         kDefaultBusyTimeoutMs, true);
@@ -290,7 +201,7 @@ void Instance::Create(const QString& directory, const QString& saPassword) {
         login.Step();
         InitializeCatalog(master.get(), QStringLiteral("master"), instance.MasterDataFile(),
                           QStringLiteral("master"), instance.MasterLogFile(),
-                          QStringLiteral("mastlog"));
+                          QStringLiteral("mastlog"), binding);
         instance.Register(master.get(), QStringLiteral("master"), instance.MasterDataFile(),
                           QStringLiteral("master"), instance.MasterLogFile(),
                           QStringLiteral("mastlog"));
@@ -301,6 +212,10 @@ void Instance::Create(const QString& directory, const QString& saPassword) {
             system.Step();
         }
         TruncateLog(master.get());
+        // SQLite replaces the log of an empty data file when it opens it: a new database's log
+        // is bound once the database is built and closed, which leaves the log empty.
+        master.reset();
+        BindEmptyLog(instance.MasterLogFile(), binding);
     } catch (...) {
         RemoveFiles({instance.MasterDataFile(), instance.MasterLogFile(),
                      ShmFile(instance.MasterDataFile())});
@@ -323,18 +238,8 @@ void Instance::VerifyLogin(const QString& login, const QString& password) const 
     HandlePtr master = OpenMaster();
     Statement query(master.get(), QStringLiteral("SELECT password FROM sysxlogins WHERE name = ?"));
     query.Bind(1, login);
-    if (!query.Step()) {
-        // As long as for a login that exists, so that the time does not tell which ones do.
-        VerifyPassword(DummyHash(), password);
-        Failures().Failed(login);
-    }
-    const QString stored = query.Text(0);
-    if (Verified().Contains(login, stored, password))
-        return;
-    if (!VerifyPassword(stored, password))
-        Failures().Failed(login);
-    Failures().Succeeded(login);
-    Verified().Add(login, stored, password);
+    LoginGuard::Process().Check(login, query.Step() ? std::optional(query.Text(0)) : std::nullopt,
+                                password);
 }
 
 QString Instance::DefaultDatabase(const QString& login) const {
@@ -455,16 +360,18 @@ DatabaseEntry Instance::CreateDatabase(const QString& name) const {
             QFile made(file);
             if (!made.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
                 !made.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-                throw TsqlError(5123, QStringLiteral("CREATE FILE encountered operating system "
-                                                     "error while attempting to open or create "
-                                                     "the physical file '%1'.")
-                                          .arg(file));
+                throw CannotCreate(file);
         }
+        const QString binding = NewLogBinding();
         {
             HandlePtr db = OpenDatabase(dataFile, logFile, busyTimeoutMs_, true, true);
             InitializeCatalog(db.get(), name, dataFile, name, logFile,
-                              name + QStringLiteral("_log"));
+                              name + QStringLiteral("_log"), binding);
         }
+        // As for master; the log SQLite made in place of the first one is the owner's alone too.
+        BindEmptyLog(logFile, binding);
+        if (!QFile::setPermissions(logFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            throw CannotCreate(logFile);
         QFile::remove(ShmFile(dataFile));
         DatabaseEntry entry =
             Register(master.get(), name, dataFile, name, logFile, name + QStringLiteral("_log"));
@@ -538,6 +445,7 @@ DatabaseEntry Instance::Attach(const QString& name, const QString& dataFileArg,
         throw FileInUse(dataFile);
 
     const PrimaryFile primary = ReadPrimaryFile(dataFile);
+    const QString recorded = BindingOf(primary);
     const DatabaseFileRow& dataRow = primary.files[0];
     const DatabaseFileRow& logRow = primary.files[1];
     QString logFile = CleanPath(logFileArg);
@@ -547,8 +455,11 @@ DatabaseEntry Instance::Attach(const QString& name, const QString& dataFileArg,
         if (logName.isEmpty())
             logName = QFileInfo(dataFile).completeBaseName() + QStringLiteral("_log.ldf");
         logFile = QFileInfo(dataFile).absolutePath() + QLatin1Char('/') + logName;
-        // A log that still holds something is not ours to overwrite.
-        if (QFileInfo(logFile).size() > 0)
+        // A log that still holds something is not ours to overwrite; the database's own log
+        // left empty by a detach is taken as it is.
+        const qint64 size = QFileInfo(logFile).size();
+        if (size > 0 &&
+            (size != kLogHeaderBytes || recorded.isEmpty() || LogBinding(logFile) != recorded))
             throw FileExists(logFile);
     } else if (!QFileInfo(logFile).isFile()) {
         throw FileMissing(logFile);
@@ -556,20 +467,21 @@ DatabaseEntry Instance::Attach(const QString& name, const QString& dataFileArg,
     // Whatever the data file records and whatever the caller names, the log is written only
     // when it is one: the data file itself, another database's file or any other file is not.
     if (SamePathKey(logFile) == SamePathKey(dataFile) ||
-        (QFileInfo::exists(logFile) && !CanBeLogOf(logFile, dataFile)))
+        (QFileInfo::exists(logFile) && !CanBeLogOf(logFile, dataFile, recorded)))
         throw NotTheLog(logFile, name);
     if (FindByFile(logFile))
         throw FileInUse(logFile);
-    if (newLog) {
-        QFile fresh(logFile);
-        if (!fresh.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw TsqlError(5123, QStringLiteral("CREATE FILE encountered operating system "
-                                                 "error while attempting to open or create the "
-                                                 "physical file '%1'.")
-                                      .arg(logFile));
-    }
+    // An empty log (a new one, or one left by a detach before logs named their database) is
+    // bound to the data file before it is used; a log made before that is once it is emptied.
+    const QString logBinding = LogBinding(logFile);
+    const QString binding = logBinding.isEmpty() ? NewLogBinding() : logBinding;
+    const bool unboundLog = logBinding.isEmpty() && QFileInfo(logFile).size() > 0;
+    const bool boundNow = logBinding.isEmpty() && !unboundLog;
+    if (boundNow)
+        BindEmptyLog(logFile, binding);
 
-    {
+    bool recordedNow = false;
+    try {
         HandlePtr db;
         try {
             db = OpenDatabase(dataFile, logFile, std::min(busyTimeoutMs_, kExclusiveWaitMs), false,
@@ -579,10 +491,18 @@ DatabaseEntry Instance::Attach(const QString& name, const QString& dataFileArg,
                 throw;
             throw FileInUse(dataFile);
         }
-        RecordIdentity(db.get(), name, dataFile, logFile);
+        RecordIdentity(db.get(), name, dataFile, logFile, binding);
+        recordedNow = true;
         RecordFileSizes(db.get(), dataFile, logFile);
+    } catch (...) {
+        // Unless the data file names the binding, the log goes back to empty, as it came.
+        if (boundNow && !recordedNow)
+            QFile::resize(logFile, 0);
+        throw;
     }
     QFile::remove(ShmFile(dataFile));
+    if (unboundLog)
+        BindEmptyLog(logFile, binding);
 
     HandlePtr master = OpenMaster();
     Exec(master.get(), QStringLiteral("BEGIN IMMEDIATE"));

@@ -8,6 +8,9 @@
 
 #include <sqlite3.h>
 
+#include <tuple>
+#include <utility>
+
 using namespace kelvo::engine;
 
 // The statements dbattach sends, with the result shapes it reads by position.
@@ -66,7 +69,7 @@ TEST_F(DbattachCommandsTest, DetachLeavesAnEmptyLogAndTheFileTellsWhatItIs) {
     EXPECT_FALSE(Databases().contains(database_));
     ASSERT_TRUE(QFileInfo::exists(DataFile()));
     ASSERT_TRUE(QFileInfo::exists(LogFile()));
-    EXPECT_EQ(QFileInfo(LogFile()).size(), 0);
+    EXPECT_EQ(QFileInfo(LogFile()).size(), kEmptyLogBytes);
 
     const StatementResult names = PrimaryFile(DataFile(), 2);
     ASSERT_EQ(names.columns.size(), 2);
@@ -200,13 +203,13 @@ TEST_F(DbattachCommandsTest, TruncateAndShrinkTheLogAndTheDataFile) {
         Run(*session, QStringLiteral("INSERT INTO filler (id, pad) VALUES (?, ?)"), {i, pad});
     session->CommitTransaction();
     Run(*session, QStringLiteral("DELETE FROM filler"));
-    ASSERT_GT(QFileInfo(LogFile()).size(), 0);
+    ASSERT_GT(QFileInfo(LogFile()).size(), kEmptyLogBytes);
 
     const auto logName =
         Run(*session, QStringLiteral("SELECT name FROM sysfiles WHERE(fileid= 2)"));
     Run(*session, QStringLiteral("BACKUP LOG %1 WITH TRUNCATE_ONLY DBCC SHRINKFILE (%2)")
                       .arg(database_, logName[0].rows[0][0].toString()));
-    EXPECT_EQ(QFileInfo(LogFile()).size(), 0);
+    EXPECT_EQ(QFileInfo(LogFile()).size(), kEmptyLogBytes);
 
     const qint64 before = QFileInfo(DataFile()).size();
     const auto dataName =
@@ -215,7 +218,7 @@ TEST_F(DbattachCommandsTest, TruncateAndShrinkTheLogAndTheDataFile) {
         Run(*session, QStringLiteral("BACKUP LOG %1 WITH TRUNCATE_ONLY DBCC SHRINKFILE (%2)")
                           .arg(database_, dataName[0].rows[0][0].toString()));
     EXPECT_LT(QFileInfo(DataFile()).size(), before / 4);
-    EXPECT_EQ(QFileInfo(LogFile()).size(), 0);
+    EXPECT_EQ(QFileInfo(LogFile()).size(), kEmptyLogBytes);
     ASSERT_EQ(shrink.size(), 2u);
     ASSERT_EQ(shrink[0].columns.size(), 6);
     EXPECT_EQ(shrink[0].columns[0].name, QStringLiteral("DbId"));
@@ -351,11 +354,156 @@ TEST_F(DbattachCommandsTest, ALogThatStillHoldsTransactionsIsTakenWithThem) {
     const QString log = InstanceDir() + "/" + database_ + "_copy_log.ldf";
     ASSERT_TRUE(QFile::copy(DataFile(), data));
     ASSERT_TRUE(QFile::copy(LogFile(), log));
-    ASSERT_GT(QFileInfo(log).size(), 0);
+    ASSERT_GT(QFileInfo(log).size(), kEmptyLogBytes);
     const QString copy = database_ + "_copy";
     Run(*master_,
         QStringLiteral("sp_attach_db  %1, %2, %3").arg(Quoted(copy), Quoted(data), Quoted(log)));
     auto reader = Connect(copy);
     EXPECT_EQ(Run(*reader, QStringLiteral("SELECT body FROM memo WHERE id = 2"))[0].rows[0][0],
               QVariant(QStringLiteral("只在日志里")));
+}
+
+TEST_F(DbattachCommandsTest, AnotherDatabasesLogOfTheSamePageSizeIsRefusedAndLeftAsItWas) {
+    const QString other = database_ + "_other";
+    Run(*master_, QStringLiteral("CREATE DATABASE [%1]").arg(other));
+    const QString otherData = InstanceDir() + "/" + other + ".mdf";
+    const QString otherLog = InstanceDir() + "/" + other + "_log.ldf";
+    // A copy of the other database's log while it holds a committed row its data file has not.
+    const QString live = InstanceDir() + "/other live.ldf";
+    {
+        auto session = Connect(other);
+        Run(*session,
+            QStringLiteral("CREATE TABLE memo (id int NOT NULL, body varchar(200) NULL)\r\n"
+                           "INSERT INTO memo (id, body) VALUES (1, N'别的库的备忘')"));
+        ASSERT_TRUE(QFile::copy(otherLog, live));
+    }
+    Detach(other);
+    Detach(database_);
+    ASSERT_GT(QFileInfo(live).size(), kEmptyLogBytes);
+    // The same page size, so that SQLite's own log header cannot tell the two apart.
+    ASSERT_EQ(Contents(DataFile()).mid(16, 2), Contents(otherData).mid(16, 2));
+    // The same log as a log made before logs named their database: SQLite's part alone.
+    const QString bare = InstanceDir() + "/other bare.ldf";
+    WriteFile(bare, Contents(live).mid(kEmptyLogBytes));
+
+    for (const QString& log : {live, otherLog, bare}) {
+        const QByteArray data = Contents(DataFile());
+        const QByteArray before = Contents(log);
+        EXPECT_EQ(ErrorOf(*master_, QStringLiteral("EXEC sp_attach_db N'x', %1, %2")
+                                        .arg(Quoted(DataFile()), Quoted(log))),
+                  5173)
+            << log.toStdString();
+        EXPECT_EQ(Contents(log), before) << log.toStdString();
+        EXPECT_EQ(Contents(DataFile()), data) << log.toStdString();
+        EXPECT_FALSE(Databases().contains(QStringLiteral("x")));
+    }
+    // Each still attaches with its own log.
+    for (const auto& [name, data, log] :
+         {std::tuple{database_, DataFile(), LogFile()}, std::tuple{other, otherData, otherLog}})
+        Run(*master_, QStringLiteral("EXEC sp_attach_db %1, %2, %3")
+                          .arg(Quoted(name), Quoted(data), Quoted(log)));
+    EXPECT_EQ(MemoBody(database_), QStringLiteral("第一条"));
+    EXPECT_EQ(MemoBody(other), QStringLiteral("别的库的备忘"));
+}
+
+TEST_F(DbattachCommandsTest, ADatabaseMadeBeforeLogsNamedTheirDatabaseAttachesAndIsBoundThen) {
+    // A pair copied while a row is still in the log, then made as such pairs were: no binding in
+    // the data file, no header on the log.
+    const QString data = InstanceDir() + "/" + database_ + "_old.mdf";
+    const QString log = InstanceDir() + "/" + database_ + "_old_log.ldf";
+    {
+        auto session = Connect();
+        Run(*session, QStringLiteral("INSERT INTO memo (id, body) VALUES (2, N'只在日志里')"));
+        ASSERT_TRUE(QFile::copy(DataFile(), data));
+        const QByteArray bound = Contents(LogFile());
+        ASSERT_GT(bound.size(), kEmptyLogBytes);
+        WriteFile(log, bound.mid(kEmptyLogBytes));
+    }
+    {
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(data.toUtf8().constData(), &raw), SQLITE_OK);
+        HandlePtr db(raw);
+        Exec(db.get(), QStringLiteral("DELETE FROM sysdbinfo WHERE property = 'BindingID'"));
+    }
+    const auto bindings = [&] {
+        QStringList values;
+        for (const QVariantList& row : PrimaryFile(data, 2).rows) {
+            if (row[0].toString() == u"BindingID")
+                values << row[1].toString();
+        }
+        return values;
+    };
+    ASSERT_EQ(bindings(), QStringList());
+
+    const QString old = database_ + "_old";
+    Run(*master_,
+        QStringLiteral("sp_attach_db  %1, %2, %3").arg(Quoted(old), Quoted(data), Quoted(log)));
+    EXPECT_EQ(Run(*Connect(old), QStringLiteral("SELECT body FROM memo WHERE id = 2"))[0].rows,
+              (std::vector<QVariantList>{{QStringLiteral("只在日志里")}}));
+    Detach(old);
+
+    // Bound now: the data file names a binding and the emptied log carries it in its header.
+    const QStringList recorded = bindings();
+    ASSERT_EQ(recorded.size(), 1);
+    EXPECT_EQ(recorded[0].size(), 36) << recorded[0].toStdString();
+    const QByteArray header = Contents(log);
+    EXPECT_EQ(header.size(), kEmptyLogBytes);
+    EXPECT_TRUE(
+        header.startsWith(QByteArray("kelvo log 1\n\0\0\0\0", 16) + recorded[0].toLatin1()));
+    // Unlike the original's data file, which names its own.
+    Detach(database_);
+    EXPECT_EQ(ErrorOf(*master_, QStringLiteral("sp_attach_db  %1, %2, %3")
+                                    .arg(Quoted(old), Quoted(DataFile()), Quoted(log))),
+              5173);
+    Run(*master_,
+        QStringLiteral("sp_attach_db  %1, %2, %3").arg(Quoted(old), Quoted(data), Quoted(log)));
+    EXPECT_EQ(MemoBody(old), QStringLiteral("第一条"));
+}
+
+TEST_F(DbattachCommandsTest, ARestoredDatabaseTakesItsOwnBinding) {
+    const QString backup = InstanceDir() + "/" + database_ + ".bak";
+    const QString copy = database_ + "_restored";
+    Run(*master_,
+        QStringLiteral("BACKUP DATABASE [%1] TO DISK = %2").arg(database_, Quoted(backup)));
+    Run(*master_, QStringLiteral("RESTORE DATABASE [%1] FROM DISK = %2").arg(copy, Quoted(backup)));
+    // Restored again, over itself now: it keeps the binding of its log, not the image's.
+    Run(*master_, QStringLiteral("RESTORE DATABASE [%1] FROM DISK = %2 WITH REPLACE")
+                      .arg(copy, Quoted(backup)));
+    Detach(copy);
+    Detach(database_);
+    const QString copyData = InstanceDir() + "/" + copy + ".mdf";
+    const QString copyLog = InstanceDir() + "/" + copy + "_log.ldf";
+    for (const auto& [data, log] : {std::pair{copyData, LogFile()}, std::pair{DataFile(), copyLog}})
+        EXPECT_EQ(
+            ErrorOf(*master_,
+                    QStringLiteral("sp_attach_db  N'x', %1, %2").arg(Quoted(data), Quoted(log))),
+            5173)
+            << data.toStdString();
+    for (const auto& [name, data, log] :
+         {std::tuple{database_, DataFile(), LogFile()}, std::tuple{copy, copyData, copyLog}})
+        Run(*master_, QStringLiteral("EXEC sp_attach_db %1, %2, %3")
+                          .arg(Quoted(name), Quoted(data), Quoted(log)));
+    EXPECT_EQ(MemoBody(database_), QStringLiteral("第一条"));
+    EXPECT_EQ(MemoBody(copy), QStringLiteral("第一条"));
+}
+
+TEST_F(DbattachCommandsTest, AnAttachThatFailsLeavesAnEmptyLogEmpty) {
+    Detach(database_);
+    WriteFile(LogFile(), QByteArray());
+    {
+        // Another program holds the data file.
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(DataFile().toUtf8().constData(), &raw), SQLITE_OK);
+        HandlePtr holder(raw);
+        Exec(holder.get(), QStringLiteral("PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE"));
+        EXPECT_EQ(
+            ErrorOf(*master_, QStringLiteral("sp_attach_db  %1, %2, %3")
+                                  .arg(Quoted(database_), Quoted(DataFile()), Quoted(LogFile()))),
+            5120);
+        EXPECT_EQ(Contents(LogFile()), QByteArray());
+        Exec(holder.get(), QStringLiteral("COMMIT"));
+    }
+    Run(*master_, QStringLiteral("sp_attach_db  %1, %2, %3")
+                      .arg(Quoted(database_), Quoted(DataFile()), Quoted(LogFile())));
+    EXPECT_EQ(MemoBody(database_), QStringLiteral("第一条"));
 }

@@ -1,6 +1,7 @@
 #include "EngineFixture.h"
 
 #include <QProcess>
+#include <QThread>
 
 #include <sqlite3.h>
 
@@ -119,4 +120,115 @@ TEST_F(DurabilityTest, TenWritersEachGetTheirTurnAndNoneGivesUp) {
             expected[tag * 1000 + n] = 5;
     }
     EXPECT_EQ(Batches(), expected);
+}
+
+TEST_F(DurabilityTest, ADataFileCutShortUnderAnOpenConnectionAnswersWithAnError) {
+    QString dataFile;
+    {
+        auto session = Connect();
+        Run(*session, QStringLiteral("BEGIN TRAN"));
+        for (int n = 1; n <= 5000; ++n)
+            Run(*session, QStringLiteral("INSERT INTO t (batch, n) VALUES (1, ?)"), {n});
+        Run(*session, QStringLiteral("COMMIT TRAN"));
+        ASSERT_EQ(sqlite3_wal_checkpoint_v2(session->Handle(), "main", SQLITE_CHECKPOINT_TRUNCATE,
+                                            nullptr, nullptr),
+                  SQLITE_OK);
+        dataFile = Run(*session, QStringLiteral("SELECT filename FROM sysfiles WHERE fileid = 1"))
+                       .at(0)
+                       .rows.at(0)
+                       .at(0)
+                       .toString()
+                       .trimmed();
+    }
+    // In another process, so that a crash fails the test instead of ending it.
+    auto child = StartChild({QStringLiteral("truncated"), dataFile});
+    ASSERT_TRUE(child->waitForFinished(120000));
+    EXPECT_EQ(child->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child->exitCode(), 1) << child->readAllStandardOutput().toStdString();
+    EXPECT_EQ(child->readAllStandardError().left(9), QByteArray("Msg 824: "));
+}
+
+// Writers queued behind one that keeps its transaction open until the test lets it commit.
+class WriteQueueTest : public DurabilityTest {
+protected:
+    void SetUp() override {
+        DurabilityTest::SetUp();
+        auto session = Connect();
+        Run(*session, QStringLiteral("CREATE TABLE arrivals (AutoId int IDENTITY(1,1) NOT NULL, "
+                                     "who int NOT NULL)"));
+    }
+
+    std::unique_ptr<QProcess> Holder() {
+        auto holder = StartChild({QStringLiteral("holduntil")});
+        EXPECT_TRUE(holder->waitForReadyRead(30000));
+        EXPECT_EQ(holder->readLine().trimmed(), QByteArray("ready"));
+        return holder;
+    }
+
+    // A writer that has asked for its turn; `lockTimeoutMs` < 0 keeps the default wait.
+    std::unique_ptr<QProcess> Asker(int who, int lockTimeoutMs = -1) {
+        QStringList arguments{QStringLiteral("insert"), QString::number(who)};
+        if (lockTimeoutMs >= 0)
+            arguments << QString::number(lockTimeoutMs);
+        auto asker = StartChild(arguments);
+        EXPECT_TRUE(asker->waitForReadyRead(30000));
+        EXPECT_EQ(asker->readLine().trimmed(), QByteArray("asking"));
+        return asker;
+    }
+
+    static void ExpectSuccess(QProcess& child) {
+        // The bound only ends a hung test.
+        ASSERT_TRUE(child.waitForFinished(120000));
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
+    }
+
+    static void Release(QProcess& holder) {
+        holder.write("commit\n");
+        holder.closeWriteChannel();
+        ExpectSuccess(holder);
+    }
+
+    std::vector<int> Arrivals() {
+        auto session = Connect();
+        std::vector<int> who;
+        const auto results =
+            Run(*session, QStringLiteral("SELECT who FROM arrivals ORDER BY AutoId"));
+        for (const QVariantList& row : results.at(0).rows)
+            who.push_back(row[0].toInt());
+        return who;
+    }
+};
+
+TEST_F(WriteQueueTest, WritersWaitAsLongAsTheirLockTimeoutAllows) {
+    auto holder = Holder();
+    auto unbounded = Asker(1);
+    auto patient = Asker(2, 60000);
+    auto hasty = Asker(3, 1000);
+
+    ASSERT_TRUE(hasty->waitForFinished(120000));
+    EXPECT_EQ(hasty->exitCode(), 1);
+    EXPECT_TRUE(hasty->readAllStandardError().startsWith("Msg 1222:"));
+
+    // Longer than any fixed timeout a writer used to give up after.
+    QThread::sleep(7);
+    Release(*holder);
+    ExpectSuccess(*unbounded);
+    ExpectSuccess(*patient);
+    EXPECT_EQ(Arrivals(), (std::vector<int>{1, 2}));
+    EXPECT_EQ(Batches(), (std::map<int, int>{{-1, 5}}));
+}
+
+TEST_F(WriteQueueTest, WaitingWritersAreServedInTheOrderTheyAsked) {
+    auto holder = Holder();
+    std::vector<std::unique_ptr<QProcess>> askers;
+    for (int who = 1; who <= 5; ++who) {
+        askers.push_back(Asker(who));
+        // Time to join the queue before the next one asks.
+        QThread::msleep(500);
+    }
+    Release(*holder);
+    for (const auto& asker : askers)
+        ExpectSuccess(*asker);
+    EXPECT_EQ(Arrivals(), (std::vector<int>{1, 2, 3, 4, 5}));
 }

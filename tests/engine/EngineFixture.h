@@ -17,6 +17,9 @@ inline void PrintTo(const QString& text, std::ostream* out) {
     *out << '"' << text.toStdString() << '"';
 }
 
+// What an emptied log keeps: the 4 KB header that names the database it belongs to.
+inline constexpr qint64 kEmptyLogBytes = 4096;
+
 // One temporary engine instance per test suite (creating one hashes a password, which is slow on
 // purpose) and a fresh database per test.
 class EngineTest : public ::testing::Test {

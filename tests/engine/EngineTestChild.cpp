@@ -9,13 +9,25 @@
 //   EngineTestChild transactions <server> <database> <tag> <count>
 //                                                            transactions of five rows each,
 //                                                            batch tag * 1000 + transaction
+//   EngineTestChild holduntil <server> <database>            a transaction left open, "ready",
+//                                                            committed once a line comes in
+//   EngineTestChild insert <server> <database> <tag> [<lock timeout>]
+//                                                            "asking", then one row into
+//                                                            arrivals (AutoId, who)
+//   EngineTestChild truncated <server> <database> <data file>
+//                                                            cuts the data file to half its
+//                                                            size under an open connection,
+//                                                            then reads table t
 
 #include "engine/Session.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QThread>
 
 #include <cstdio>
+#include <iostream>
+#include <string>
 
 using kelvo::engine::Session;
 using kelvo::engine::TsqlError;
@@ -45,6 +57,35 @@ int main(int argc, char** argv) {
             std::fflush(stdout);
             for (;;)
                 QThread::sleep(1);
+        }
+        if (mode == u"holduntil") {
+            session->Execute(QStringLiteral("BEGIN TRAN"));
+            InsertBatch(*session, -1, 5);
+            std::puts("ready");
+            std::fflush(stdout);
+            std::string line;
+            std::getline(std::cin, line);
+            session->Execute(QStringLiteral("COMMIT TRAN"));
+            return 0;
+        }
+        if (mode == u"insert" && args.size() >= 5) {
+            if (args.size() == 6)
+                session->Execute(QStringLiteral("SET LOCK_TIMEOUT %1").arg(args[5].toInt()));
+            std::puts("asking");
+            std::fflush(stdout);
+            session->Execute(QStringLiteral("INSERT INTO arrivals (who) VALUES (?)"),
+                             {args[4].toInt()});
+            return 0;
+        }
+        if (mode == u"truncated" && args.size() == 5) {
+            // A row in the log: the database's size is then read from the log, not the file.
+            session->Execute(QStringLiteral("INSERT INTO t (batch, n) VALUES (2, 0)"));
+            QFile data(args[4]);
+            if (!data.resize(data.size() / 2 / 4096 * 4096))
+                return 2;
+            const auto results = session->Execute(QStringLiteral("SELECT batch, n FROM t"));
+            std::printf("%lld rows\n", static_cast<long long>(results.at(0).rows.size()));
+            return 0;
         }
         if (mode == u"commit") {
             for (int batch = 1;; ++batch) {

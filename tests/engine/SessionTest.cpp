@@ -91,12 +91,13 @@ TEST_F(CatalogTest, TheLogIsTheLdfFileAndNoOtherLogAppears) {
                                  "INSERT INTO t (id) VALUES (1)"));
     const QString data = InstanceDir() + "/" + database_ + ".mdf";
     const QString log = InstanceDir() + "/" + database_ + "_log.ldf";
-    EXPECT_GT(QFileInfo(log).size(), 0) << "committed work lives in the log until a checkpoint";
+    EXPECT_GT(QFileInfo(log).size(), kEmptyLogBytes)
+        << "committed work lives in the log until a checkpoint";
     EXPECT_FALSE(QFileInfo::exists(data + "-wal"));
     EXPECT_FALSE(QFileInfo::exists(data + "-journal"));
     session.reset();
     EXPECT_TRUE(QFileInfo::exists(log)) << "the log is kept after the last connection closes";
-    EXPECT_EQ(QFileInfo(log).size(), 0);
+    EXPECT_EQ(QFileInfo(log).size(), kEmptyLogBytes);
 }
 
 using LoginTest = EngineTest;

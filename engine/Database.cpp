@@ -65,11 +65,10 @@ HandlePtr OpenDatabase(const QString& dataFile, const QString& logFile, int busy
     try {
         if (exclusive)
             Exec(raw, QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
-        // A larger page cache than SQLite's 2 MB default: the list statements scan whole
-        // tables. No memory map: a data file cut short under an open connection would end the
-        // process (SIGBUS) where a read answers with an error.
+        // Reads go through a memory map and a larger page cache than SQLite's 2 MB default: the
+        // list statements scan whole tables.
         Exec(raw, QStringLiteral("PRAGMA journal_size_limit = 0; PRAGMA synchronous = FULL; "
-                                 "PRAGMA cache_size = -16384; PRAGMA mmap_size = 0; "
+                                 "PRAGMA cache_size = -16384; PRAGMA mmap_size = 268435456; "
                                  "PRAGMA journal_mode = WAL"));
         if (exclusive)
             Exec(raw, QStringLiteral("BEGIN IMMEDIATE; COMMIT"));

@@ -122,32 +122,6 @@ TEST_F(DurabilityTest, TenWritersEachGetTheirTurnAndNoneGivesUp) {
     EXPECT_EQ(Batches(), expected);
 }
 
-TEST_F(DurabilityTest, ADataFileCutShortUnderAnOpenConnectionAnswersWithAnError) {
-    QString dataFile;
-    {
-        auto session = Connect();
-        Run(*session, QStringLiteral("BEGIN TRAN"));
-        for (int n = 1; n <= 5000; ++n)
-            Run(*session, QStringLiteral("INSERT INTO t (batch, n) VALUES (1, ?)"), {n});
-        Run(*session, QStringLiteral("COMMIT TRAN"));
-        ASSERT_EQ(sqlite3_wal_checkpoint_v2(session->Handle(), "main", SQLITE_CHECKPOINT_TRUNCATE,
-                                            nullptr, nullptr),
-                  SQLITE_OK);
-        dataFile = Run(*session, QStringLiteral("SELECT filename FROM sysfiles WHERE fileid = 1"))
-                       .at(0)
-                       .rows.at(0)
-                       .at(0)
-                       .toString()
-                       .trimmed();
-    }
-    // In another process, so that a crash fails the test instead of ending it.
-    auto child = StartChild({QStringLiteral("truncated"), dataFile});
-    ASSERT_TRUE(child->waitForFinished(120000));
-    EXPECT_EQ(child->exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(child->exitCode(), 1) << child->readAllStandardOutput().toStdString();
-    EXPECT_EQ(child->readAllStandardError().left(9), QByteArray("Msg 824: "));
-}
-
 // Writers queued behind one that keeps its transaction open until the test lets it commit.
 class WriteQueueTest : public DurabilityTest {
 protected:

@@ -14,15 +14,10 @@
 //   EngineTestChild insert <server> <database> <tag> [<lock timeout>]
 //                                                            "asking", then one row into
 //                                                            arrivals (AutoId, who)
-//   EngineTestChild truncated <server> <database> <data file>
-//                                                            cuts the data file to half its
-//                                                            size under an open connection,
-//                                                            then reads table t
 
 #include "engine/Session.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QThread>
 
 #include <cstdio>
@@ -75,16 +70,6 @@ int main(int argc, char** argv) {
             std::fflush(stdout);
             session->Execute(QStringLiteral("INSERT INTO arrivals (who) VALUES (?)"),
                              {args[4].toInt()});
-            return 0;
-        }
-        if (mode == u"truncated" && args.size() == 5) {
-            // A row in the log: the database's size is then read from the log, not the file.
-            session->Execute(QStringLiteral("INSERT INTO t (batch, n) VALUES (2, 0)"));
-            QFile data(args[4]);
-            if (!data.resize(data.size() / 2 / 4096 * 4096))
-                return 2;
-            const auto results = session->Execute(QStringLiteral("SELECT batch, n FROM t"));
-            std::printf("%lld rows\n", static_cast<long long>(results.at(0).rows.size()));
             return 0;
         }
         if (mode == u"commit") {

@@ -128,7 +128,8 @@ QStringList QtDriverBase::subscribedToNotifications() const {
 }
 
 void QtDriverBase::Report(BatchRows& rows, int number, int level, const QString& text) {
-    if (text.isEmpty())
+    // An empty text is a message too (PRINT ''); a null one is none.
+    if (text.isNull())
         return;
     BatchMessage message{number, level, text};
     if (rows.sets.empty())

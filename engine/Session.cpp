@@ -11,10 +11,13 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QDir>
+#include <QSysInfo>
 #include <QTime>
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <limits>
 
 namespace kelvo::engine {
@@ -29,6 +32,15 @@ struct ResetOnExit {
         sqlite3_clear_bindings(stmt);
     }
 };
+
+// @@SERVERNAME: the machine's name, and the instance's after a backslash when one is named.
+QString ServerNameOf(const QString& server) {
+    QString name = QSysInfo::machineHostName().section(QLatin1Char('.'), 0, 0).toUpper();
+    const qsizetype slash = server.indexOf(QLatin1Char('\\'));
+    if (slash > 0 && !QDir::isAbsolutePath(server))
+        name += server.mid(slash).toUpper();
+    return name;
+}
 
 QString BareName(const QString& name) {
     return name.mid(name.lastIndexOf(QLatin1Char('.')) + 1);
@@ -172,6 +184,10 @@ std::unique_ptr<Session> Session::Open(const QString& server, const QString& log
                                              "The login failed.")
                                   .arg(name));
     std::unique_ptr<Session> session(new Session(std::move(instance), options));
+    session->serverName_ = ServerNameOf(server);
+    // Connections of users start at 51 on SQL Server; the numbers below are its own.
+    static std::atomic<int> nextSpid{51};
+    session->spid_ = nextSpid++;
     session->Use(*entry);
     return session;
 }
@@ -252,15 +268,31 @@ void Session::Check(const QString& batch) {
 std::shared_ptr<Cursor> Session::Run(const QString& batch, const QVariantList& parameters,
                                      const Sink& sink, bool stream) {
     auto statements = Translate(batch);
-    qsizetype nextParameter = 0;
-    for (size_t i = 0; i < statements->size(); ++i) {
+    batch_.Reset();
+    // A statement takes the positional values its place in the batch's text gives it, whichever
+    // statements the batch's flow ran before it.
+    std::vector<qsizetype> firstParameter;
+    qsizetype parameterCount = 0;
+    for (const TranslatedStatement& statement : *statements) {
+        firstParameter.push_back(parameterCount);
+        parameterCount += statement.parameterNames.count(QStringLiteral("?"));
+    }
+    size_t next = 0;
+    while (next < statements->size()) {
+        const size_t i = next++;
         const TranslatedStatement& statement = (*statements)[i];
+        qsizetype nextParameter = firstParameter[i];
         if (stream && i + 1 == statements->size() && statement.kind == StatementKind::Select) {
             SyncTransactionCount();
             return OpenCursor(statements, statement, parameters, nextParameter);
         }
         const StatementKind kind = statement.kind;
+        if (kind >= StatementKind::Assign) {
+            next = RunFlow(statement, i, parameters, nextParameter, sink);
+            continue;
+        }
         RunStatement(statement, parameters, nextParameter, sink);
+        batch_.SetError(0);
         // The statements after a definition or a change of database read the new catalog.
         if (kind == StatementKind::CreateTable || kind == StatementKind::DropTable ||
             kind == StatementKind::CreateIndex || kind == StatementKind::Use) {
@@ -392,6 +424,13 @@ void Session::RunStatement(const TranslatedStatement& statement, const QVariantL
                 {instance_, handle_.get(), current_, transactionCount_, options_.busyTimeoutMs},
                 statement, sink);
             break;
+        case StatementKind::Assign:
+        case StatementKind::Branch:
+        case StatementKind::Jump:
+        case StatementKind::Print:
+        case StatementKind::RaiseError:
+            // The batch's flow is RunFlow's.
+            break;
         case StatementKind::SetOption:
             // One table of a session at a time takes explicit identity values.
             if (statement.objectName == QLatin1String("LOCK_TIMEOUT"))
@@ -411,6 +450,79 @@ void Session::RunStatement(const TranslatedStatement& statement, const QVariantL
             throw;
         throw TsqlError(error.Number(), error.Message(), statement.line);
     }
+}
+
+size_t Session::RunFlow(const TranslatedStatement& statement, size_t index,
+                        const QVariantList& parameters, qsizetype& nextParameter,
+                        const Sink& sink) {
+    if (statement.kind == StatementKind::Jump)
+        return static_cast<size_t>(statement.jump);
+    SyncTransactionCount();
+    size_t next = index + 1;
+    StatementResult message;
+    try {
+        sqlite3_stmt* stmt = Prepare(statement.sqlite, statement);
+        ResetOnExit reset{stmt};
+        BindParameters(stmt, statement, parameters, nextParameter);
+        int rc;
+        // SELECT @v = ... assigns from every row in turn; no row leaves the variables as they were.
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            switch (statement.kind) {
+            case StatementKind::Assign:
+                batch_.Assign(stmt, statement);
+                break;
+            case StatementKind::Branch:
+                if (sqlite3_column_int(stmt, 0) == 0)
+                    next = static_cast<size_t>(statement.jump);
+                break;
+            case StatementKind::Print: {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+                // An empty line for an empty text or NULL, as on SQL Server.
+                message.message = text != nullptr && *text != 0
+                                      ? QString::fromUtf8(text, sqlite3_column_bytes(stmt, 0))
+                                      : QStringLiteral("");
+                break;
+            }
+            default: {
+                const RaisedMessage raised = FormatRaisedMessage(stmt, statement);
+                // From severity 20 on SQL Server ends the connection; here it ends the batch.
+                if (raised.severity >= 20)
+                    throw TsqlError(raised.number, raised.text, statement.line);
+                message.message = raised.text.isEmpty() ? QStringLiteral("") : raised.text;
+                message.messageNumber = raised.number;
+                message.messageLevel = raised.severity;
+                break;
+            }
+            }
+        }
+        if (rc != SQLITE_DONE)
+            throw SqliteError(handle_.get(), rc, &statement);
+    } catch (const TsqlError& error) {
+        if (error.Line() != 0)
+            throw;
+        throw TsqlError(error.Number(), error.Message(), statement.line);
+    }
+    // An error of severity 11 or more is not the end of the batch; @@ERROR tells it.
+    batch_.SetError(message.messageLevel > 10 ? message.messageNumber : 0);
+    if (!message.message.isNull())
+        sink(std::move(message));
+    return next;
+}
+
+void Session::BindSessionValue(sqlite3_stmt* stmt, int index, const char* name,
+                               const TranslatedStatement& statement) const {
+    const QByteArray value(name);
+    if (value == "$error")
+        sqlite3_bind_int(stmt, index, batch_.Error());
+    else if (value == "$trancount")
+        sqlite3_bind_int(stmt, index, transactionCount_);
+    else if (value == "$spid")
+        sqlite3_bind_int(stmt, index, spid_);
+    else if (value == "$servername")
+        BindValue(stmt, index, serverName_);
+    else
+        throw TsqlError(137, QStringLiteral("Must declare the variable '%1'.").arg(name),
+                        statement.line);
 }
 
 void Session::CheckIdentityInsert(const TranslatedStatement& statement) const {
@@ -437,6 +549,14 @@ void Session::BindParameters(sqlite3_stmt* stmt, const TranslatedStatement& stat
     const qsizetype base = nextParameter;
     for (int i = 1; i <= count; ++i) {
         const char* name = sqlite3_bind_parameter_name(stmt, i);
+        if (name != nullptr && name[0] == '@') {
+            batch_.Bind(stmt, i, name);
+            continue;
+        }
+        if (name != nullptr && name[0] == '$') {
+            BindSessionValue(stmt, i, name, statement);
+            continue;
+        }
         if (name != nullptr && name[0] != '?')
             throw TsqlError(
                 137, QStringLiteral("Must declare the variable '%1'.").arg(QString::fromUtf8(name)),

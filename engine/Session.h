@@ -5,6 +5,7 @@
 #include "engine/SqliteHandle.h"
 #include "engine/StatementCounters.h"
 #include "engine/WriteTurn.h"
+#include "engine/tsql/TsqlBatchState.h"
 #include "engine/tsql/TsqlCatalog.h"
 #include "engine/tsql/TsqlTranslator.h"
 
@@ -151,6 +152,11 @@ private:
                            qsizetype& nextParameter);
     void RunStatement(const TranslatedStatement& statement, const QVariantList& parameters,
                       qsizetype& nextParameter, const Sink& sink);
+    // Runs a statement of the batch's own flow at `index`; returns the index of the next.
+    size_t RunFlow(const TranslatedStatement& statement, size_t index,
+                   const QVariantList& parameters, qsizetype& nextParameter, const Sink& sink);
+    void BindSessionValue(sqlite3_stmt* stmt, int index, const char* name,
+                          const TranslatedStatement& statement) const;
     void RunDdl(const TranslatedStatement& statement, const QVariantList& parameters,
                 qsizetype& nextParameter, const Sink& sink);
     void CreateFunction(const TranslatedStatement& statement);
@@ -163,6 +169,9 @@ private:
 
     Instance instance_;
     Options options_;
+    QString serverName_; // @@SERVERNAME
+    int spid_ = 0;       // @@SPID
+    BatchState batch_;   // the variables and @@ERROR of the batch running
     DatabaseEntry current_;
     HandlePtr handle_;
     std::unique_ptr<tsql::SqliteCatalog> catalog_;

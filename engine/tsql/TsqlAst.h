@@ -53,6 +53,7 @@ enum class ExprKind {
     NamedParameter,
     PositionalParameter,
     SystemVariable, // @@IDENTITY, @@ROWCOUNT
+    Variable,       // text: the lower-case name with its @; type: as declared
     Column,         // parts: qualifiers then the column
     Unary,          // text: - + ~
     Arithmetic,     // text: + - * / % & | ^
@@ -110,6 +111,12 @@ struct SelectItem {
     bool hasAlias = false;
 };
 
+// SELECT @v = expr: the variable an item assigns, as written, and its type.
+struct AssignedVariable {
+    QString name;
+    TypeName type;
+};
+
 struct SelectCore {
     bool distinct = false;
     ExprPtr top;
@@ -118,6 +125,7 @@ struct SelectCore {
     ExprPtr where;
     std::vector<ExprPtr> groupBy;
     ExprPtr having;
+    std::vector<AssignedVariable> assigned; // one per item when any item assigns a variable
 };
 
 struct OrderItem {

@@ -21,6 +21,13 @@ DialectScope::~DialectScope() {
     currentDialect = previous_;
 }
 
+TsqlError NotOnPostgreSql(int line) {
+    return TsqlError(50000,
+                     QStringLiteral("Variables, control-of-flow statements, PRINT and RAISERROR "
+                                    "are not available on a PostgreSQL server."),
+                     line);
+}
+
 QString QuoteName(const QString& name) {
     if (ForPostgreSql()) {
         QString quoted = name.toLower();

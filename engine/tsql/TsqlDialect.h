@@ -26,6 +26,10 @@ private:
     SqlDialect previous_;
 };
 
+// What a PostgreSQL server refuses that the embedded engine runs: the batch's variables and
+// flow, which the session interprets.
+TsqlError NotOnPostgreSql(int line);
+
 // Names in the dialect's spelling, shared by the emitters. PostgreSQL gets every name in lower
 // case, so that names compare without regard to case as on SQL Server.
 QString QuoteName(const QString& name);

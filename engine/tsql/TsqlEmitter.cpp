@@ -56,6 +56,16 @@ TranslatedStatement Emit(QueryEmitter& emitter, const Statement& s) {
     out.kind = s.kind;
     out.line = s.line;
     switch (s.kind) {
+    case StatementKind::Assign:
+    case StatementKind::Branch:
+    case StatementKind::Jump:
+    case StatementKind::Print:
+    case StatementKind::RaiseError:
+        if (ForPostgreSql())
+            throw NotOnPostgreSql(s.line);
+        if (s.query)
+            out.sqlite = emitter.EmitQuery(*s.query, nullptr).sql;
+        break;
     case StatementKind::Select: {
         const QueryOutput output = emitter.EmitQuery(*s.query, &out.columnNames);
         out.sqlite = output.sql;
@@ -111,10 +121,10 @@ TranslatedStatement Emit(QueryEmitter& emitter, const Statement& s) {
         break;
     }
     const EmitState& state = emitter.State();
-    if (state.positional > 0 && !state.named.isEmpty())
+    if (state.positional > 0 && (!state.named.isEmpty() || state.boundBySession))
         throw TsqlError(50000,
-                        QStringLiteral("A statement uses both named (:name) and positional (?) "
-                                       "parameters."),
+                        QStringLiteral("A statement uses both named (:name, @variable, @@name) "
+                                       "and positional (?) parameters."),
                         s.line);
     for (int i = 0; i < state.positional; ++i)
         out.parameterNames << QStringLiteral("?");

@@ -297,10 +297,12 @@ ExprPtr ExpressionParser::ParsePrimary() {
         return Make(ExprKind::PositionalParameter, line);
     }
     case TokenKind::Variable: {
-        if (!token.text.startsWith(QLatin1String("@@")))
-            throw TsqlError(
-                137, QStringLiteral("Must declare the scalar variable \"%1\".").arg(token.text),
-                line);
+        if (!token.text.startsWith(QLatin1String("@@"))) {
+            ExprPtr e = Make(ExprKind::Variable, line);
+            e->type = VariableType(token);
+            e->text = Advance().text.toLower();
+            return e;
+        }
         ExprPtr e = Make(ExprKind::SystemVariable, line);
         e->text = Advance().text.toUpper();
         return e;

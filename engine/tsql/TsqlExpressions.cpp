@@ -18,6 +18,9 @@ TsqlError Error(int number, const QString& message, int line) {
     return TsqlError(number, message, line);
 }
 
+constexpr char kVersionText[] =
+    "Microsoft SQL Server  2000 - 8.00.2039 (Intel X86) \n\tKelvo embedded engine\n";
+
 // An expression of aggregates and constants only: one value for the whole query.
 bool OnlyAggregates(const Expr& e, bool& aggregate) {
     if (IsAggregateCall(e)) {
@@ -103,8 +106,13 @@ Sql ExpressionEmitter::Emit(const Expr& e) {
             state_.readsRowCount = true;
             return {QStringLiteral("tsql_rowcount()"), SqlType::Of(TypeKind::Int), false, false};
         }
-        throw Error(137, QStringLiteral("Must declare the scalar variable \"%1\".").arg(e.text),
-                    e.line);
+        return EmitSystemVariable(e);
+    case ExprKind::Variable:
+        // The session binds the value; PostgreSQL has no variables of the batch.
+        if (ForPostgreSql())
+            throw NotOnPostgreSql(e.line);
+        state_.boundBySession = true;
+        return {e.text, TypeOf(e.type), false, false};
     case ExprKind::Column: {
         Sql sql;
         sql.text = QuoteName(e.parts.last());
@@ -190,6 +198,37 @@ Sql ExpressionEmitter::Emit(const Expr& e) {
         return EmitCase(e);
     }
     return {};
+}
+
+Sql ExpressionEmitter::EmitSystemVariable(const Expr& e) {
+    if (e.text == QLatin1String("@@VERSION"))
+        return TextLiteral(
+            QString::fromLatin1(kVersionText),
+            SqlType::Of(TypeKind::NVarChar,
+                        static_cast<int>(std::char_traits<char>::length(kVersionText))));
+    // Values the session keeps, bound as it runs the statement.
+    static const struct {
+        const char* name;
+        const char* parameter;
+        TypeKind type;
+        int length;
+    } kSession[] = {
+        {"@@ERROR", "$error", TypeKind::Int, -1},
+        {"@@TRANCOUNT", "$trancount", TypeKind::Int, -1},
+        {"@@SPID", "$spid", TypeKind::SmallInt, -1},
+        {"@@SERVERNAME", "$servername", TypeKind::NVarChar, 128},
+    };
+    for (const auto& value : kSession) {
+        if (e.text != QLatin1String(value.name))
+            continue;
+        if (ForPostgreSql())
+            throw NotOnPostgreSql(e.line);
+        state_.boundBySession = true;
+        return {QString::fromLatin1(value.parameter), SqlType::Of(value.type, value.length), false,
+                false};
+    }
+    throw Error(137, QStringLiteral("Must declare the scalar variable \"%1\".").arg(e.text),
+                e.line);
 }
 
 Sql ExpressionEmitter::EmitNumber(const Expr& e) {

@@ -68,6 +68,7 @@ public:
 struct EmitState {
     int positional = 0;
     QSet<QString> named;
+    bool boundBySession = false; // reads a variable of the batch or a value of the session
     QList<QPair<QString, QString>> userFunctions; // SQLite name, name as written
     bool readsRowCount = false;
     int aggregateDepth = 0; // inside an aggregate's argument
@@ -108,6 +109,7 @@ public:
 
 private:
     static Sql EmitNumber(const Expr& e);
+    Sql EmitSystemVariable(const Expr& e);
     Sql EmitLike(const Expr& e);
     Sql EmitCast(const Expr& e);
 

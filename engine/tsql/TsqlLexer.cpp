@@ -217,7 +217,7 @@ private:
                 return QString::fromLatin1(pair);
             }
         }
-        static const QString singles = QStringLiteral("+-*/%=<>(),.;&|^~");
+        static const QString singles = QStringLiteral("+-*/%=<>(),.;:&|^~");
         const QChar c = s_[pos_];
         if (!singles.contains(c))
             throw SyntaxError(QString(c), line_);

@@ -2,6 +2,7 @@
 
 #include "engine/tsql/TsqlCommandParser.h"
 #include "engine/tsql/TsqlDefinitionParser.h"
+#include "engine/tsql/TsqlFlowParser.h"
 
 // The statements of a batch: each is told by its first word and handed to the part that reads
 // it; INSERT, UPDATE, DELETE and the transaction statements are read here.
@@ -9,33 +10,38 @@
 namespace kelvo::engine::tsql {
 namespace {
 
-class StatementParser : public QueryParser {
+class StatementParser : public FlowParser {
 public:
     explicit StatementParser(TokenStream& stream)
-        : QueryParser(stream), definitions_(stream), commands_(stream) {}
+        : FlowParser(stream), definitions_(stream), commands_(stream) {}
 
     std::vector<Statement> Batch() {
         std::vector<Statement> statements;
         while (true) {
             while (AcceptSymbol(";")) {
             }
-            if (Peek().kind == TokenKind::End)
+            if (Peek().kind == TokenKind::End) {
+                FinishBatch(statements);
                 return statements;
+            }
             ParseStatement(statements);
         }
     }
 
 private:
-    void ParseStatement(std::vector<Statement>& out) {
+    void ParseStatement(std::vector<Statement>& out) override {
         Statement s;
         s.line = Peek().line;
         const Token& first = Peek();
         if (first.kind != TokenKind::Word)
             Fail();
+        if (ParseFlow(out))
+            return;
         const QString& word = first.upper;
         if (word == QLatin1String("SELECT")) {
             s.kind = StatementKind::Select;
             s.query = ParseQuery();
+            MakeAssignment(s);
         } else if (word == QLatin1String("INSERT")) {
             ParseInsert(s);
         } else if (word == QLatin1String("UPDATE")) {
@@ -164,7 +170,8 @@ private:
 } // namespace
 
 std::vector<Statement> ParseBatch(const QString& batch) {
-    TokenStream stream{Tokenize(batch)};
+    TokenStream stream;
+    stream.tokens = Tokenize(batch);
     return StatementParser(stream).Batch();
 }
 

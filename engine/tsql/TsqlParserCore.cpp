@@ -142,6 +142,15 @@ TypeName ParserCore::ParseType(bool declaration) {
     return type;
 }
 
+const TypeName& ParserCore::VariableType(const Token& token) const {
+    const auto found = variables_.constFind(token.text.toLower());
+    if (token.kind != TokenKind::Variable || found == variables_.constEnd())
+        throw TsqlError(137,
+                        QStringLiteral("Must declare the scalar variable \"%1\".").arg(token.text),
+                        token.line);
+    return *found;
+}
+
 int ParserCore::ParsePositiveInteger() {
     const Token& token = Peek();
     bool ok = false;

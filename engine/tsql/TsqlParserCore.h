@@ -3,6 +3,8 @@
 #include "engine/tsql/TsqlAst.h"
 #include "engine/tsql/TsqlLexer.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <vector>
 
@@ -16,12 +18,15 @@ struct TokenStream {
     std::vector<Token> tokens; // ends with an End token
     size_t position = 0;
     int nesting = 0;
+    // The batch's variables declared so far, by their lower-case name with its @.
+    QHash<QString, TypeName> variables;
 };
 
 class ParserCore {
 protected:
     explicit ParserCore(TokenStream& stream)
-        : t_(stream.tokens), p_(stream.position), nesting_(stream.nesting) {}
+        : t_(stream.tokens), p_(stream.position), nesting_(stream.nesting),
+          variables_(stream.variables) {}
 
     // One level deeper for as long as it lives; Deeper() adds another (a link of a chain).
     class Nesting {
@@ -91,6 +96,8 @@ protected:
     ObjectName ParseObjectName();
     // `declaration`: a column's type, whose unknown name SQL Server reports differently.
     TypeName ParseType(bool declaration);
+    // The declared variable a token names: 137 when there is none.
+    const TypeName& VariableType(const Token& token) const;
 
 private:
     [[noreturn]] void Fail(size_t index) const;
@@ -99,6 +106,9 @@ private:
     const std::vector<Token>& t_;
     size_t& p_;
     int& nesting_;
+
+protected:
+    QHash<QString, TypeName>& variables_;
 };
 
 } // namespace kelvo::engine::tsql

@@ -39,8 +39,8 @@ bool Contains(const Expr& e, const std::function<bool(const Expr&)>& test) {
 bool IsRowConstant(const Expr& e) {
     return !Contains(e, [](const Expr& x) {
         return x.kind == ExprKind::Column || x.kind == ExprKind::NamedParameter ||
-               x.kind == ExprKind::PositionalParameter || IsAggregateCall(x) ||
-               x.kind == ExprKind::SystemVariable || x.userFunction;
+               x.kind == ExprKind::Variable || x.kind == ExprKind::PositionalParameter ||
+               IsAggregateCall(x) || x.kind == ExprKind::SystemVariable || x.userFunction;
     });
 }
 

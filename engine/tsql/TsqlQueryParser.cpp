@@ -46,7 +46,22 @@ SelectCore QueryParser::ParseCore() {
             Fail();
     }
     do {
-        core.items.push_back(ParseSelectItem());
+        AssignedVariable assigned;
+        if (Peek().kind == TokenKind::Variable && !Peek().text.startsWith(QLatin1String("@@")) &&
+            IsSymbol("=", 1)) {
+            assigned.type = VariableType(Peek());
+            assigned.name = Advance().text;
+            Advance();
+            SelectItem item;
+            item.expr = ParseValue();
+            core.items.push_back(std::move(item));
+        } else {
+            core.items.push_back(ParseSelectItem());
+        }
+        if (!assigned.name.isEmpty() || !core.assigned.empty()) {
+            core.assigned.resize(core.items.size() - 1);
+            core.assigned.push_back(std::move(assigned));
+        }
     } while (AcceptSymbol(","));
     if (IsWord("INTO"))
         Fail();
@@ -79,6 +94,7 @@ SelectItem QueryParser::ParseSelectItem() {
     SelectItem item;
     if (AcceptSymbol("*"))
         return item;
+
     // t.* and owner.t.*
     size_t ahead = 0;
     while (IsNameToken(ahead) && IsSymbol(".", ahead + 1)) {

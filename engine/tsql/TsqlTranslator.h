@@ -62,6 +62,12 @@ enum class StatementKind {
     RestoreInfo,     // objectName HEADERONLY, FILELISTONLY or VERIFYONLY
     SetOption,       // SET NOCOUNT ON and the like: accepted, no effect; objectName the option
                      // upper-cased, options {"ON"} or {"OFF"} (IDENTITY_INSERT: {table, "ON"})
+    // The batch's own flow, run by the session: `sqlite` holds a query whose values it reads.
+    Assign,    // SET @v = / SELECT @v = ...: the last row's columns go to `variables` in order
+    Branch,    // IF / WHILE: one row of 1 or 0; on 0 the batch goes on at `jump`
+    Jump,      // ELSE, BREAK, CONTINUE, GOTO, RETURN and a loop's end: goes on at `jump`
+    Print,     // one text, a message of severity 0
+    RaiseError // the message, severity, state and arguments; options the WITH words
 };
 
 // A PRIMARY KEY or UNIQUE constraint of a CREATE TABLE. It is a unique index of its name, except
@@ -82,7 +88,9 @@ struct TranslatedStatement {
     StatementKind kind = StatementKind::Select;
     // SQLite text for Select..DropTable. Parameters appear as "?N" (positional, N counting the
     // statement's "?" from 1 in the order written) or ":name" (named), in the order of
-    // parameterNames; a batch uses one style or the other.
+    // parameterNames; a batch uses one style or the other. A variable of the batch appears as
+    // "@name" (lower case), a value of the session as "$error", "$trancount", "$spid",
+    // "$servername" or "$version"; the session binds both itself.
     QString sqlite;
     QStringList parameterNames; // one entry per SQLite parameter in order: "?" or ":name"
     // CreateTable: further SQLite statements to run right after `sqlite`, in order and in the
@@ -110,6 +118,11 @@ struct TranslatedStatement {
     std::optional<bool> namesIdentity;
     // The statement reads @@ROWCOUNT (a PostgreSQL server learns it from the driver first).
     bool readsRowCount = false;
+    // Assign: the variables (lower case, with their @) the query's columns go to.
+    QStringList variables;
+    // Branch, Jump: the index of the statement the batch goes on at (the count of statements
+    // for its end).
+    int jump = -1;
     int line = 1; // line of the statement's first token within the batch
 };
 

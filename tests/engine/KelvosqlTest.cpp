@@ -85,6 +85,17 @@ TEST_F(KelvosqlTest, ScriptsWithBatchesAndVariablesThenQueries) {
                                         "(1 rows affected)\n"));
 }
 
+TEST_F(KelvosqlTest, VariablesPrintAndRaiserrorInTheirPlaces) {
+    const Outcome out =
+        Kelvosql({"-S", server_, "-h", "-1", "-W", "-Q",
+                  "SET NOCOUNT ON DECLARE @i int SET @i = 2 PRINT N'第' + CAST(@i AS nvarchar(2)) "
+                  "RAISERROR('warn %d', 16, 1, @i) IF @@ERROR <> 0 SELECT @i + 1"});
+    EXPECT_EQ(out.exitCode, 0) << out.err.toStdString();
+    EXPECT_EQ(
+        out.out,
+        QStringLiteral("第2\nMsg 50000, Level 16, State 1, Server %1\nwarn 2\n3\n").arg(server_));
+}
+
 // Scripts that read the output find the header's dash line: at least one dash per column.
 TEST_F(KelvosqlTest, UnnamedColumnsGetADashEach) {
     const Outcome trimmed = Kelvosql({"-S", server_, "-W", "-s", "|", "-Q", "SELECT 1, ''"});

@@ -25,7 +25,7 @@ TEST(TsqlSyntax, ErrorsNameTheTokenAndLine) {
          "An expression of non-boolean type specified in a context where a condition is "
          "expected, near ')'.",
          2},
-        {"DECLARE @x int", 102, "Incorrect syntax near 'DECLARE'.", 1},
+        {"DECLARE @x int\rDECLARE @t TABLE (a int)", 102, "Incorrect syntax near 'TABLE'.", 2},
         {"SELECT @x", 137, "Must declare the scalar variable \"@x\".", 1},
         {"SELECT nosuch(1)", 195, "'nosuch' is not a recognized built-in function name.", 1},
         {"SELECT KELVO_Fn_GetPy('a')", 195,
@@ -51,9 +51,11 @@ TEST(TsqlSyntax, ErrorsNameTheTokenAndLine) {
         {"CREATE TABLE t (a int IDENTITY(1,2))", 50000,
          "Identity column 'a': this engine numbers identities in steps of 1.", 1},
         {"SELECT :a + ?", 50000,
-         "A statement uses both named (:name) and positional (?) parameters.", 1},
+         "A statement uses both named (:name, @variable, @@name) and positional (?) "
+         "parameters.",
+         1},
         {"SELECT a FROM t WHERE a = ANY (SELECT b FROM u)", 102, "Incorrect syntax near 'ANY'.", 1},
-        {"BEGIN\rSELECT 1\rEND", 102, "Incorrect syntax near 'SELECT'.", 2},
+        {"BEGIN\rEND", 102, "Incorrect syntax near 'END'.", 2},
     };
     for (const Rejected& c : cases) {
         try {
@@ -63,6 +65,32 @@ TEST(TsqlSyntax, ErrorsNameTheTokenAndLine) {
             EXPECT_EQ(error.Number(), c.number) << c.tsql;
             EXPECT_EQ(error.Message(), QString::fromUtf8(c.message)) << c.tsql;
             EXPECT_EQ(error.Line(), c.line) << c.tsql;
+        }
+    }
+}
+
+// A PostgreSQL server runs no variables or flow of a batch: it refuses them rather than answer
+// otherwise. The line is the statement's that first needs them.
+TEST(TsqlSyntax, BatchFlowIsRefusedForPostgreSql) {
+    const std::pair<const char*, int> cases[] = {
+        {"DECLARE @i int\rSET @i = 1", 2},
+        {"DECLARE @i int\rSELECT 1\rSELECT @i", 3},
+        {"DECLARE @i int\rSELECT 1 WHERE 1 = @i", 2},
+        {"PRINT 'a'", 1},
+        {"SELECT 1\rIF 1 = 1 SELECT 2", 2},
+        {"WHILE 1 = 0 SELECT 1", 1},
+        {"RAISERROR('x', 16, 1)", 1},
+        {"GOTO l\rl: SELECT 1", 1},
+        {"SELECT @@TRANCOUNT", 1},
+        {"SELECT @@ERROR", 1},
+    };
+    for (const auto& [tsql, line] : cases) {
+        try {
+            TranslateBatch(QString::fromUtf8(tsql), nullptr, SqlDialect::PostgreSql);
+            ADD_FAILURE() << tsql << " was accepted";
+        } catch (const TsqlError& error) {
+            EXPECT_EQ(error.Number(), 50000) << tsql;
+            EXPECT_EQ(error.Line(), line) << tsql;
         }
     }
 }

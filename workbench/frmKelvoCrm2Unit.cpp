@@ -1,6 +1,7 @@
 #include "workbench/frmKelvoCrm2Unit.h"
 
 #include "customers/DbGridEhAdoCustomerUnit.h"
+#include "customers/ForecastChartUnit.h"
 #include "data/DBGridEhUnit.h"
 #include "shell/core/DecoratorUnit.h"
 #include "shell/core/GobalVariableAppUnit.h"
@@ -59,8 +60,13 @@ TfrmKelvoCrm2::TfrmKelvoCrm2(QWidget* parent) : TfrmModNormalChild(parent) {
     pnlCustomerListBottom = Named(new QFrame(spl4), "pnlCustomerListBottom");
     auto bottom = new QVBoxLayout(pnlCustomerListBottom);
     bottom->setContentsMargins(0, 0, 0, 0);
-    pgcCustomerDetail = Named(new QTabWidget(pnlCustomerListBottom), "pgcCustomerDetail");
-    bottom->addWidget(pgcCustomerDetail);
+    splForecast = Named(new QSplitter(Qt::Horizontal, pnlCustomerListBottom), "splForecast");
+    bottom->addWidget(splForecast);
+    pgcCustomerDetail = Named(new QTabWidget(splForecast), "pgcCustomerDetail");
+    splForecast->addWidget(pnlCustomerListTop->chtForecast);
+    splForecast->setStretchFactor(0, 3);
+    splForecast->setStretchFactor(1, 2);
+    splForecast->setChildrenCollapsible(false);
     tsCustomerMemo = new TCusMemoPage(*this);
     tsPlanMemo = new TPlanMemoPage(*this);
     pgcCustomerDetail->addTab(tsCustomerMemo, QStringLiteral("客户备注"));
@@ -277,10 +283,12 @@ void TfrmKelvoCrm2::resizeEvent(QResizeEvent* event) {
 }
 
 void TfrmKelvoCrm2::FormResize() {
+    // Three fifths for the customer list: half the height shows it only a dozen rows on a
+    // 1280 × 800 desktop.
     const QList<int> sizes = spl4->sizes();
     const int total = sizes.value(0) + sizes.value(1);
     if (total > 0) {
-        const int top = qRound(total / 2.0);
+        const int top = qRound(total * 3 / 5.0);
         spl4->setSizes({top, total - top});
     }
     // On a narrow screen the memo box gives way until the customer tool bar, search box

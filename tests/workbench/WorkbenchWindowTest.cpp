@@ -57,7 +57,7 @@ TEST_F(WorkbenchWindowTest, TheMainWindowOpensItOnceAndTheMenuBringsItBack) {
     main.close();
 }
 
-TEST_F(WorkbenchWindowTest, TheCustomerListTakesHalfTheHeightAtEveryResize) {
+TEST_F(WorkbenchWindowTest, TheCustomerListTakesThreeFifthsOfTheHeightAtEveryResize) {
     LogIn(QStringLiteral("admin"));
     Open();
     for (const QSize size : {QSize(1920, 1080), QSize(1000, 701), QSize(1280, 800)}) {
@@ -65,7 +65,7 @@ TEST_F(WorkbenchWindowTest, TheCustomerListTakesHalfTheHeightAtEveryResize) {
         W().resize(size);
         QCoreApplication::processEvents();
         const QList<int> sizes = W().spl4->sizes();
-        EXPECT_LE(std::abs(sizes[0] - sizes[1]), 1) << sizes[0] << " " << sizes[1];
+        EXPECT_LE(std::abs(2 * sizes[0] - 3 * sizes[1]), 5) << sizes[0] << " " << sizes[1];
     }
 }
 

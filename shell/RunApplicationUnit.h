@@ -7,6 +7,10 @@
 class TfrmLogin;
 class TfrmServerSet;
 
+class QIcon;
+
+// Runs the start of the program: server settings or login. Every window the program shows
+// afterwards, frame children included, carries the program's icon unless it has one of its own.
 class TRunApplication : public TRunApplicationMod {
 public:
     TRunApplication();
@@ -22,6 +26,9 @@ private:
     std::unique_ptr<TfrmServerSet> serverSetForm_;
     std::unique_ptr<TfrmLogin> loginForm_;
 };
+
+// The program's icon, in the sizes it is packaged in.
+QIcon ProgramIcon();
 
 // Runs the program's event loop and returns its exit status; returns at once when the program
 // was told to end before the loop began (a failed start of the main window).

@@ -25,7 +25,8 @@ namespace {
 
 const QString Customer = QStringLiteral("202405001");
 const QString CustomerName = QStringLiteral("北京华信科技有限公司");
-const QString Prefix = QStringLiteral("2024-05-08 ");
+// The workstation's date begins every memo the dialog writes.
+const QString Prefix = QStringLiteral("2024-04-30 ");
 
 class MemoEditorTest : public WorklogFixture {
 protected:
@@ -234,7 +235,7 @@ TEST_F(MemoEditorTest, APlanCarriedOutFromAStaleListIsNotWrittenTwice) {
     recorder_.Clear();
 
     LogInAs(QStringLiteral("wang"));
-    SetWorkstationNow(QDateTime(Today().addDays(1), QTime(8, 0)));
+    SetWorkstationNow(QDateTime(WorkstationToday().addDays(1), QTime(8, 0)));
     Type(*stale, QStringLiteral("\n第二次汇报"));
     const QString typed = stale->redtCustomerMemo->toPlainText();
     stale->btnSave->click();
@@ -244,7 +245,7 @@ TEST_F(MemoEditorTest, APlanCarriedOutFromAStaleListIsNotWrittenTwice) {
     EXPECT_EQ(MemoCount(), 1);
     EXPECT_EQ(PlanField("cFinishPsn", plan), QStringLiteral("liu"));
     EXPECT_EQ(PlanField("CONVERT(CHAR(19),dFinishDate,120)", plan),
-              QStringLiteral("2024-05-08 09:30:00"));
+              QStringLiteral("2024-04-30 09:30:00"));
 }
 
 // Two editors on one memo: a correction does not wipe what was added after it was opened, and a

@@ -32,6 +32,7 @@
 namespace {
 
 constexpr int MinMemoBoxWidth = 220;
+constexpr int MinChartWidth = 380;
 
 QWidget* EmptyPage(const char* name) {
     return Named(new QWidget, name);
@@ -67,6 +68,8 @@ TfrmKelvoCrm2::TfrmKelvoCrm2(QWidget* parent) : TfrmModNormalChild(parent) {
     splForecast->setStretchFactor(0, 3);
     splForecast->setStretchFactor(1, 2);
     splForecast->setChildrenCollapsible(false);
+    // The pages' wide tool bars would otherwise squeeze the chart to a strip.
+    pnlCustomerListTop->chtForecast->setMinimumWidth(MinChartWidth);
     tsCustomerMemo = new TCusMemoPage(*this);
     tsPlanMemo = new TPlanMemoPage(*this);
     pgcCustomerDetail->addTab(tsCustomerMemo, QStringLiteral("客户备注"));

@@ -7,6 +7,7 @@
 #include "shell/frmServerSetUnit.h"
 
 #include <QApplication>
+#include <QIcon>
 
 #include <optional>
 
@@ -18,7 +19,9 @@ std::optional<int> pendingEnd;
 
 } // namespace
 
-TRunApplication::TRunApplication(TStartupProof* proof) : proof_(proof) {}
+TRunApplication::TRunApplication(TStartupProof* proof) : proof_(proof) {
+    QApplication::setWindowIcon(ProgramIcon());
+}
 
 TRunApplication::~TRunApplication() = default;
 
@@ -87,6 +90,15 @@ bool TRunApplication::ShowLogin() {
     GobalVariable->ConnectOK = loginForm_->LoginOK;
     loginForm_.reset();
     return GobalVariable->ConnectOK;
+}
+
+QIcon ProgramIcon() {
+    // Compiled into a static library: nothing would pull the resource in otherwise.
+    Q_INIT_RESOURCE(kelvocrm);
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/kelvocrm/%1.png").arg(size), QSize(size, size));
+    return icon;
 }
 
 int ExecProgram() {

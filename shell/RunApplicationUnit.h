@@ -8,6 +8,10 @@ class TfrmLogin;
 class TfrmServerSet;
 class TStartupProof;
 
+class QIcon;
+
+// Runs the start of the program: server settings or login. Every window the program shows
+// afterwards, frame children included, carries the program's icon unless it has one of its own.
 class TRunApplication : public TRunApplicationMod {
 public:
     // With a proof of the stored connection running, the login is shown at once and the proof's
@@ -29,6 +33,9 @@ private:
     // The proof failed while the login was on screen.
     bool proofFailed_ = false;
 };
+
+// The program's icon, in the sizes it is packaged in.
+QIcon ProgramIcon();
 
 // Runs the program's event loop and returns its exit status; returns at once when the program
 // was told to end before the loop began (a failed start of the main window).

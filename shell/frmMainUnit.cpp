@@ -65,9 +65,9 @@ TfrmMain::TfrmMain(QWidget* parent) : TfrmModMain(parent) {
     GuardedConnect(N1, &QAction::triggered, this, [this] { ChangePassword(); });
     GuardedConnect(miClose, &QAction::triggered, this, [this] { close(); });
     GuardedConnect(miUser, &QAction::triggered, this,
-                   [this] { ShowMdiChildForm<TfrmUserSet>(MdiArea()); });
+                   [this] { ShowModalForm([this] { return new TfrmUserSet(this); }); });
     GuardedConnect(miUserCustomer, &QAction::triggered, this,
-                   [this] { ShowMdiChildForm<TfrmUserCustomerSet>(MdiArea()); });
+                   [this] { ShowModalForm([this] { return new TfrmUserCustomerSet(this); }); });
     GuardedConnect(miCustomerList, &QAction::triggered, this,
                    [this] { ShowMdiChildForm<TfrmKelvoCrm2>(MdiArea()); });
     GuardedConnect(miPlanReminder, &QAction::triggered, this, [this] {

@@ -61,7 +61,7 @@ QVBoxLayout* ListColumn(const QString& caption, QLineEdit* search, QPushButton* 
 
 } // namespace
 
-TfrmUserCustomerSet::TfrmUserCustomerSet(QWidget* parent) : TfrmModNormalChild(parent) {
+TfrmUserCustomerSet::TfrmUserCustomerSet(QWidget* parent) : TfrmModDialog(parent) {
     setObjectName(QStringLiteral("frmUserCustomerSet"));
     setWindowTitle(QStringLiteral("客户分配"));
 
@@ -151,9 +151,6 @@ TfrmUserCustomerSet::TfrmUserCustomerSet(QWidget* parent) : TfrmModNormalChild(p
 TfrmUserCustomerSet::~TfrmUserCustomerSet() = default;
 
 void TfrmUserCustomerSet::CreateOperateObjects() {
-    // Shown again in the frame (restored, say): the window keeps its lists.
-    if (UserOperate)
-        return;
     pnlUserCustomerTitle->setText(QStringLiteral("客户分配"));
     UserOperate = std::make_unique<TBS_UserOperate>();
     UserOperate->SetGrid(dbgridUser);

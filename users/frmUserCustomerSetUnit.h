@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/core/frmModNormalChildUnit.h"
+#include "shell/core/frmModDialogUnit.h"
 
 #include <memory>
 
@@ -15,7 +15,7 @@ class TUserCustomerOperate;
 
 // Hands customers to users and takes them back: the users, and for the user current at the last
 // refresh the customers he may see and those he may not.
-class TfrmUserCustomerSet : public TfrmModNormalChild {
+class TfrmUserCustomerSet : public TfrmModDialog {
     Q_OBJECT
 public:
     explicit TfrmUserCustomerSet(QWidget* parent = nullptr);

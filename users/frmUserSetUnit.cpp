@@ -34,7 +34,7 @@ QLineEdit* NewEdit(QWidget* parent, const char* name) {
 
 } // namespace
 
-TfrmUserSet::TfrmUserSet(QWidget* parent) : TfrmModNormalChild(parent) {
+TfrmUserSet::TfrmUserSet(QWidget* parent) : TfrmModDialog(parent) {
     setObjectName(QStringLiteral("frmUserSet"));
     setWindowTitle(QStringLiteral("用户设置"));
 
@@ -92,9 +92,6 @@ TfrmUserSet::TfrmUserSet(QWidget* parent) : TfrmModNormalChild(parent) {
 TfrmUserSet::~TfrmUserSet() = default;
 
 void TfrmUserSet::CreateOperateObjects() {
-    // Shown again in the frame (restored, say): the window keeps its list and state.
-    if (UserOperate)
-        return;
     UserOperate = std::make_unique<TBS_UserOperate>();
     UserOperate->SetGrid(DBGridEhUser);
     EditState = StateShow;

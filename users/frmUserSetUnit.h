@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/core/frmModNormalChildUnit.h"
+#include "shell/core/frmModDialogUnit.h"
 
 #include <memory>
 
@@ -16,7 +16,7 @@ class TDataSource;
 // states "Show", "Add" and "Update". Stored passwords are hashes and are never shown: an
 // existing user's password box stays empty, and an update leaves the password alone unless a new
 // one is typed.
-class TfrmUserSet : public TfrmModNormalChild {
+class TfrmUserSet : public TfrmModDialog {
     Q_OBJECT
 public:
     explicit TfrmUserSet(QWidget* parent = nullptr);

@@ -27,7 +27,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QSplitter>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -60,13 +59,9 @@ TCustomerPage::TCustomerPage(TWorkbenchHost& host, QWidget* parent) : QFrame(par
     dsCustomer = Named(new TDataSource(this), "dsCustomer");
     pnlStatisticInfo = Named(new QFrame(this), "pnlStatisticInfo");
     pnlStatisticInfo->setFixedHeight(17);
+    // The window lays the chart out beside the customer's memos, so the list keeps its height.
     chtForecast = new TForecastChart(this);
-    auto gridAndChart = Named(new QSplitter(Qt::Vertical, this), "splForecast");
-    gridAndChart->addWidget(dbgrdhCustomerList);
-    gridAndChart->addWidget(chtForecast);
-    gridAndChart->setStretchFactor(0, 3);
-    gridAndChart->setStretchFactor(1, 1);
-    gridColumn->addWidget(gridAndChart, 1);
+    gridColumn->addWidget(dbgrdhCustomerList, 1);
     gridColumn->addWidget(pnlStatisticInfo);
     body->addLayout(gridColumn, 1);
 

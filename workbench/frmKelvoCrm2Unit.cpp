@@ -1,6 +1,7 @@
 #include "workbench/frmKelvoCrm2Unit.h"
 
 #include "customers/DbGridEhAdoCustomerUnit.h"
+#include "customers/ForecastChartUnit.h"
 #include "data/DBGridEhUnit.h"
 #include "shell/core/DecoratorUnit.h"
 #include "shell/core/GobalVariableAppUnit.h"
@@ -31,6 +32,7 @@
 namespace {
 
 constexpr int MinMemoBoxWidth = 220;
+constexpr int MinChartWidth = 380;
 
 QWidget* EmptyPage(const char* name) {
     return Named(new QWidget, name);
@@ -59,8 +61,15 @@ TfrmKelvoCrm2::TfrmKelvoCrm2(QWidget* parent) : TfrmModNormalChild(parent) {
     pnlCustomerListBottom = Named(new QFrame(spl4), "pnlCustomerListBottom");
     auto bottom = new QVBoxLayout(pnlCustomerListBottom);
     bottom->setContentsMargins(0, 0, 0, 0);
-    pgcCustomerDetail = Named(new QTabWidget(pnlCustomerListBottom), "pgcCustomerDetail");
-    bottom->addWidget(pgcCustomerDetail);
+    splForecast = Named(new QSplitter(Qt::Horizontal, pnlCustomerListBottom), "splForecast");
+    bottom->addWidget(splForecast);
+    pgcCustomerDetail = Named(new QTabWidget(splForecast), "pgcCustomerDetail");
+    splForecast->addWidget(pnlCustomerListTop->chtForecast);
+    splForecast->setStretchFactor(0, 3);
+    splForecast->setStretchFactor(1, 2);
+    splForecast->setChildrenCollapsible(false);
+    // The pages' wide tool bars would otherwise squeeze the chart to a strip.
+    pnlCustomerListTop->chtForecast->setMinimumWidth(MinChartWidth);
     tsCustomerMemo = new TCusMemoPage(*this);
     tsPlanMemo = new TPlanMemoPage(*this);
     pgcCustomerDetail->addTab(tsCustomerMemo, QStringLiteral("客户备注"));

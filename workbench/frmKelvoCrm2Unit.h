@@ -52,6 +52,8 @@ public:
     QSplitter* spl4;
     TCustomerPage* pnlCustomerListTop;
     QFrame* pnlCustomerListBottom;
+    // The customer's memos and plans beside the forecast chart of the list.
+    QSplitter* splForecast;
     QTabWidget* pgcCustomerDetail;
     TCusMemoPage* tsCustomerMemo;
     TPlanMemoPage* tsPlanMemo;

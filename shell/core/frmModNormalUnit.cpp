@@ -12,6 +12,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPointer>
+#include <QScreen>
 
 namespace {
 
@@ -88,6 +89,7 @@ void TfrmModNormal::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (event->spontaneous())
         return;
+    CentreOnDesktop();
     released_ = false;
     if (!keyHandler_) {
         keyHandler_ = std::make_unique<TKeyChangeOperate>();
@@ -99,6 +101,19 @@ void TfrmModNormal::showEvent(QShowEvent* event) {
         CreateOperateObjects();
         RestoreGridLayouts(GetFormKey(), this);
     });
+}
+
+void TfrmModNormal::CentreOnDesktop() {
+    if (!isWindow() || (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        return;
+    const QScreen* desktop = parentWidget() ? parentWidget()->screen() : screen();
+    if (!desktop)
+        return;
+    QRect frame = frameGeometry();
+    frame.moveCenter(desktop->availableGeometry().center());
+    move(frame.topLeft());
+    // A place the program chose, not the user: the next showing centres the window again.
+    setAttribute(Qt::WA_Moved, false);
 }
 
 void TfrmModNormal::ReleaseForm() {

@@ -44,6 +44,9 @@ private:
     // key was consumed.
     bool PreviewKey(QWidget* focused, QKeyEvent* event);
 
+    // A window of its own (not one in the frame, nor a maximised one) stands in the middle of
+    // the desktop the user works on, whoever opened it.
+    void CentreOnDesktop();
     // Saves the layouts and frees the data objects; runs once, when the window closes.
     void ReleaseForm();
 

@@ -20,10 +20,12 @@
 #include <QDateEdit>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QIcon>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -498,4 +500,34 @@ TEST_F(ShellTest, TheStatusBarShowsTheWorkDateChosenAtLogin) {
         window.close();
         GobalVariable->CreateConnections();
     }
+}
+
+// A window without an icon of its own, a child of the frame or a dialog, shows the program's,
+// not the toolkit's.
+TEST_F(ShellTest, EveryWindowShowsTheProgramsIcon) {
+    const TRunApplication runner;
+    ASSERT_TRUE(LogIn(QStringLiteral("admin"), AdminPassword));
+    const QImage packaged = QImage(QStringLiteral(":/kelvocrm/48.png"))
+                                .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    ASSERT_EQ(packaged.size(), QSize(48, 48));
+    const auto shown = [](const QWidget* window) {
+        return window->windowIcon().pixmap(48).toImage().convertToFormat(
+            QImage::Format_ARGB32_Premultiplied);
+    };
+    TfrmMain window;
+    window.show();
+    const QList<QMdiSubWindow*> children = window.findChild<QMdiArea*>()->subWindowList();
+    ASSERT_EQ(children.size(), 1);
+    EXPECT_FALSE(children[0]->windowIcon().isNull());
+    EXPECT_EQ(shown(children[0]), packaged);
+    EXPECT_EQ(shown(children[0]->widget()), packaged);
+    QImage about;
+    OnNextModal([&](QWidget* dialog) {
+        about = shown(dialog);
+        dialog->close();
+    });
+    Child<QAction>(&window, "miAbout")->trigger();
+    EXPECT_EQ(about, packaged);
+    window.close();
+    QApplication::setWindowIcon(QIcon());
 }

@@ -325,63 +325,100 @@ TEST_F(UserSetTest, ArrowKeysInTheGridShowTheUserTheyReach) {
     EXPECT_EQ(Box("edtUserCode"), QStringLiteral("wang"));
 }
 
-// Through the main window's menu, with real message boxes answered by keys.
-TEST_F(UserSetTest, TheMenuOpensOneWindowEachAndRealBoxesAnswerToKeys) {
+// Through the main window's menu, with real message boxes answered by keys: each window is a
+// modal dialog of its own size beside the workbench, and a user added in one is listed by the
+// other when it is opened next.
+TEST_F(UserSetTest, TheMenuOpensModalDialogsAndRealBoxesAnswerToKeys) {
     window_.reset();
     ASSERT_TRUE(LogIn(QStringLiteral("admin"), AdminPassword));
     recorder_.reset();
     TfrmMain main;
     main.show();
-    // Without a window manager nothing gives the frame back its focus after a box closes.
-    const auto activate = [&main] {
-        main.activateWindow();
-        return QTest::qWaitForWindowActive(&main);
+    // Without a window manager nothing gives a window back its focus after a box closes.
+    const auto activate = [](QWidget* window) {
+        window->activateWindow();
+        return QTest::qWaitForWindowActive(window);
     };
-    ASSERT_TRUE(activate());
+    ASSERT_TRUE(activate(&main));
     QMdiArea* area = main.findChild<QMdiArea*>();
     ASSERT_NE(area, nullptr);
-    Child<QAction>(&main, "miUser")->trigger();
-    Child<QAction>(&main, "miUser")->trigger();
-    Child<QAction>(&main, "miUserCustomer")->trigger();
-    EXPECT_EQ(area->findChildren<TfrmUserSet*>().size(), 1);
-    EXPECT_EQ(area->findChildren<TfrmUserCustomerSet*>().size(), 1);
-    Child<QAction>(&main, "miUser")->trigger();
-    auto users = area->findChild<TfrmUserSet*>();
-    ASSERT_EQ(area->activeSubWindow()->widget(), users);
 
-    QString asked;
-    OnNextModal([&](QWidget* box) {
-        asked = box->windowTitle() + QLatin1Char('|') + qobject_cast<QMessageBox*>(box)->text();
-        QTest::keyClick(box, Qt::Key_Escape);
+    QString kind, asked, shown;
+    QSize size;
+    bool modal = false, maximized = true, inFrame = true;
+    OnNextModal([&](QWidget* users) {
+        kind = QLatin1String(users->metaObject()->className());
+        modal = users->isModal();
+        maximized = users->isMaximized();
+        inFrame = area->isAncestorOf(users);
+        size = users->size();
+        OnNextModal([&](QWidget* box) {
+            asked = box->windowTitle() + QLatin1Char('|') + qobject_cast<QMessageBox*>(box)->text();
+            QTest::keyClick(box, Qt::Key_Escape);
+        });
+        auto deleteButton = Child<QPushButton>(users, "btnDelete");
+        deleteButton->setFocus();
+        QTest::keyClick(deleteButton, Qt::Key_Space);
+
+        ASSERT_TRUE(activate(users));
+        auto addButton = Child<QPushButton>(users, "btnAdd");
+        addButton->setFocus();
+        QTest::keyClick(addButton, Qt::Key_Space);
+        EXPECT_TRUE(Child<QWidget>(users, "edtUserCode")->hasFocus());
+        OnNextModal([&](QWidget* box) {
+            shown = qobject_cast<QMessageBox*>(box)->text();
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        auto saveButton = Child<QPushButton>(users, "btnSave");
+        saveButton->setFocus();
+        QTest::keyClick(saveButton, Qt::Key_Space);
+        ASSERT_TRUE(activate(users));
+        SetText(users, "edtUserCode", QStringLiteral("zhao"));
+        SetText(users, "edtUserName", QStringLiteral("赵六"));
+        SetText(users, "edtPwd", QStringLiteral("zh4o-pw"));
+        saveButton->setFocus();
+        QTest::keyClick(saveButton, Qt::Key_Space);
+        // Escape on a button closes the dialog.
+        addButton->setFocus();
+        QTest::keyClick(addButton, Qt::Key_Escape);
     });
-    auto deleteButton = Child<QPushButton>(users, "btnDelete");
-    deleteButton->setFocus();
-    QTest::keyClick(deleteButton, Qt::Key_Space);
+    Child<QAction>(&main, "miUser")->trigger();
+    EXPECT_EQ(kind, QStringLiteral("TfrmUserSet"));
+    EXPECT_TRUE(modal);
+    EXPECT_FALSE(maximized);
+    EXPECT_FALSE(inFrame);
+    EXPECT_EQ(size.width(), 651);
     EXPECT_EQ(asked, QStringLiteral("提示信息|确定删除"));
-    EXPECT_EQ(db_.Scalar(QStringLiteral("select count(*) from Bs_User")), QStringLiteral("3"));
-
-    ASSERT_TRUE(activate());
-    auto addButton = Child<QPushButton>(users, "btnAdd");
-    addButton->setFocus();
-    QTest::keyClick(addButton, Qt::Key_Space);
-    EXPECT_TRUE(Child<QWidget>(users, "edtUserCode")->hasFocus());
-    QString shown;
-    OnNextModal([&](QWidget* box) {
-        shown = qobject_cast<QMessageBox*>(box)->text();
-        QTest::keyClick(box, Qt::Key_Return);
-    });
-    auto saveButton = Child<QPushButton>(users, "btnSave");
-    saveButton->setFocus();
-    QTest::keyClick(saveButton, Qt::Key_Space);
     EXPECT_EQ(shown, QStringLiteral("用户编码不能为空！"));
-    EXPECT_EQ(users->EditState, QStringLiteral("Add"));
-    ASSERT_TRUE(activate());
-    saveButton->setFocus();
+    EXPECT_EQ(db_.Scalar(QStringLiteral("select cUserName from Bs_User where cUserCode = 'zhao'")),
+              QStringLiteral("赵六"));
+    EXPECT_EQ(db_.Scalar(QStringLiteral("select count(*) from Bs_User")), QStringLiteral("4"));
 
-    // Escape on a button closes the window in the frame, and only it.
-    QTest::keyClick(saveButton, Qt::Key_Escape);
+    QStringList users;
+    kind.clear();
+    OnNextModal([&](QWidget* assignment) {
+        kind = QLatin1String(assignment->metaObject()->className());
+        modal = assignment->isModal();
+        inFrame = area->isAncestorOf(assignment);
+        size = assignment->size();
+        users = ColumnTexts(Child<TDBGridEh>(assignment, "dbgridUser"), 0);
+        auto findButton = Child<QPushButton>(assignment, "btnFindUser");
+        findButton->setFocus();
+        QTest::keyClick(findButton, Qt::Key_Escape);
+    });
+    Child<QAction>(&main, "miUserCustomer")->trigger();
+    EXPECT_EQ(kind, QStringLiteral("TfrmUserCustomerSet"));
+    EXPECT_TRUE(modal);
+    EXPECT_FALSE(inFrame);
+    EXPECT_EQ(size, QSize(952, 586));
+    EXPECT_EQ(users, (QStringList{QStringLiteral("admin"), QStringLiteral("liu"),
+                                  QStringLiteral("wang"), QStringLiteral("zhao")}));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(area->findChildren<TfrmUserSet*>().size(), 0);
-    EXPECT_EQ(area->findChildren<TfrmUserCustomerSet*>().size(), 1);
+    // The frame holds the workbench only, and the dialogs are gone with their windows.
+    ASSERT_EQ(area->subWindowList().size(), 1);
+    EXPECT_STREQ(area->subWindowList().value(0)->widget()->metaObject()->className(),
+                 "TfrmKelvoCrm2");
+    EXPECT_TRUE(main.findChildren<TfrmUserSet*>().isEmpty());
+    EXPECT_TRUE(main.findChildren<TfrmUserCustomerSet*>().isEmpty());
     main.close();
 }

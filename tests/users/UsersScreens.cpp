@@ -21,7 +21,6 @@ TEST(UsersScreens, RenderBothWindows) {
     GobalVariable->BusinessAC->ConnectLogin();
     {
         TfrmUserSet window;
-        window.resize(760, 480);
         window.show();
         ClickRow(window.findChild<TDBGridEh*>(QStringLiteral("DBGridEhUser")),
                  QStringLiteral("liu"));
@@ -38,7 +37,6 @@ TEST(UsersScreens, RenderBothWindows) {
     }
     {
         TfrmUserCustomerSet window;
-        window.resize(1100, 650);
         window.show();
         ClickRow(window.findChild<TDBGridEh*>(QStringLiteral("dbgridUser")), QStringLiteral("liu"));
         window.findChild<QPushButton*>(QStringLiteral("btnRefresh"))->click();

@@ -8,13 +8,19 @@
 #include "data/DBGridEhUnit.h"
 #include "tests/support/ModalDriver.h"
 #include "workbench/CustomerPageUnit.h"
+#include "workbench/PlanMemoPageUnit.h"
+#include "worklog/frmPlanMemoUnit.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTextEdit>
 #include <QToolButton>
+
+#include <functional>
 
 namespace {
 
@@ -26,6 +32,61 @@ protected:
     }
     QString Value(const QString& sql) { return db_.Scalar(sql); }
 };
+
+// The customer and plan dialogs keep a fixed border and stand in the middle of the desktop, not
+// of the workbench that opened them.
+TEST_F(CustomerEditorsTest, TheCustomerAndPlanDialogsAreFixedAndCentredOnTheDesktop) {
+    LogIn(QStringLiteral("admin"));
+    Open();
+    // The workbench off the middle of the screen, so that its middle is not the screen's.
+    W().move(0, 0);
+    W().resize(1100, 760);
+    QApplication::processEvents();
+    const QPoint desktopMiddle = W().screen()->availableGeometry().center();
+    ASSERT_GT((W().geometry().center() - desktopMiddle).manhattanLength(), 50);
+    Click(P().btnShowAllCus);
+    Select(QStringLiteral("202510001"));
+    const struct {
+        const char* dialog;
+        std::function<void()> open;
+    } cases[] = {
+        {"TfrmCustomerAdd",
+         [this] {
+             Click(P().btnAddCustomer);
+         }},
+        {"TfrmCustomerUpdate",
+         [this] {
+             Click(P().btnEditCustomer);
+         }},
+        {"TfrmPlanMemo",
+         [this] {
+             Trigger(P().N66);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dialog);
+        QString kind;
+        QSize opened, afterResize;
+        QPoint middle;
+        bool grip = true;
+        OnNextModal([&](QWidget* dialog) {
+            kind = QLatin1String(dialog->metaObject()->className());
+            opened = dialog->size();
+            middle = dialog->geometry().center();
+            grip = qobject_cast<QDialog*>(dialog)->isSizeGripEnabled();
+            dialog->resize(opened + QSize(120, 90));
+            afterResize = dialog->size();
+            qobject_cast<QDialog*>(dialog)->reject();
+        });
+        c.open();
+        EXPECT_EQ(kind, QLatin1String(c.dialog));
+        EXPECT_FALSE(grip);
+        EXPECT_EQ(afterResize, opened);
+        EXPECT_LE((middle - desktopMiddle).manhattanLength(), 2)
+            << middle.x() << "," << middle.y() << " not " << desktopMiddle.x() << ","
+            << desktopMiddle.y();
+    }
+}
 
 TEST_F(CustomerEditorsTest, ANewCustomerIsSelectedWithItsMemos) {
     LogIn(QStringLiteral("admin"));

@@ -13,9 +13,13 @@
 
 #include <QApplication>
 #include <QBarSet>
+#include <QChart>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QSet>
 #include <QStackedBarSeries>
 #include <QTabWidget>
 #include <QTest>
@@ -64,6 +68,70 @@ TEST_F(WorkbenchExtrasTest, TheChartFollowsTheListAndABarFiltersItToItsMonth) {
     EXPECT_NEAR(Rows().Sum(money), total, 0.005);
     EXPECT_EQ(C().chtForecast->Data().Months, QStringList{month});
     EXPECT_TRUE(Messages().isEmpty());
+}
+
+// The legend names every colour the bars use, each state once, and shows them all: every bar
+// colour is drawn inside the legend as the user sees it.
+TEST_F(WorkbenchExtrasTest, TheLegendNamesEveryColourOfTheBars) {
+    LogIn(QStringLiteral("admin"));
+    Open();
+    W().resize(1280, 720);
+    Click(C().btnShowAllCus);
+    Click(C().btnCusForcusPeriodAll);
+    TForecastChart* view = C().chtForecast;
+    QChart* chart = view->chart();
+    auto series = qobject_cast<QStackedBarSeries*>(chart->series().value(0));
+    ASSERT_NE(series, nullptr);
+    QStringList bars;
+    QList<QColor> colours;
+    for (QBarSet* set : series->barSets()) {
+        bool drawn = false;
+        for (int month = 0; month < set->count(); ++month)
+            drawn = drawn || set->at(month) != 0;
+        if (!drawn)
+            continue;
+        bars << set->label();
+        colours << set->color();
+    }
+    QStringList named;
+    for (QLegendMarker* marker : chart->legend()->markers())
+        named << marker->label();
+    EXPECT_GE(bars.size(), 6) << bars.join(' ').toStdString();
+    EXPECT_EQ(named, bars);
+
+    QApplication::processEvents();
+    const QImage shown = view->grab().toImage();
+    const QRect legend =
+        view->mapFromScene(chart->legend()->sceneBoundingRect()).boundingRect() & shown.rect();
+    ASSERT_FALSE(legend.isEmpty());
+    QSet<QRgb> inLegend;
+    for (int y = legend.top(); y <= legend.bottom(); ++y)
+        for (int x = legend.left(); x <= legend.right(); ++x)
+            inLegend.insert(shown.pixel(x, y) | 0xff000000u);
+    for (int i = 0; i < bars.size(); ++i)
+        EXPECT_TRUE(inLegend.contains(colours[i].rgb() | 0xff000000u))
+            << bars[i].toStdString() << " " << colours[i].name().toStdString();
+}
+
+// In the frame of a 1280 × 800 desktop (less the title, menu and status bars) the customer list
+// shows a screenful of customers, the chart beside it all the same.
+TEST_F(WorkbenchExtrasTest, TheCustomerListShowsThirteenRowsAt1280By800) {
+    LogIn(QStringLiteral("admin"));
+    Open();
+    W().resize(1280, 720);
+    QApplication::processEvents();
+    Click(C().btnShowAllCus);
+    TDBGridEh* grid = C().dbgrdhCustomerList;
+    ASSERT_GE(grid->model()->rowCount(), 16);
+    int visible = 0;
+    for (int row = 0; row < grid->model()->rowCount(); ++row) {
+        const QRect cell = grid->visualRect(grid->model()->index(row, 0));
+        if (cell.isValid() && grid->viewport()->rect().contains(cell))
+            ++visible;
+    }
+    EXPECT_GE(visible, 13);
+    EXPECT_GE(C().chtForecast->height(), 150);
+    EXPECT_TRUE(C().chtForecast->isVisible());
 }
 
 TEST_F(WorkbenchExtrasTest, APlanChosenFromTheRemindersIsShownOnThePlanPage) {

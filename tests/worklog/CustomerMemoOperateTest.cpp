@@ -152,7 +152,7 @@ TEST_F(CustomerMemoOperateTest, CarryingOutAPlanWritesTheMemoWithItsPlanAndMarks
               QStringLiteral("执行情况：\r") + text);
     // The workstation's clock, not the server's.
     EXPECT_EQ(Scalar(QStringLiteral("select CONVERT(CHAR(19),dFinishDate,120)") + where),
-              QStringLiteral("2024-05-08 09:30:00"));
+              QStringLiteral("2024-04-30 09:30:00"));
 }
 
 TEST_F(CustomerMemoOperateTest, WhenMarkingThePlanFailsTheMemoStaysAndThePlanStaysOpen) {

@@ -1,5 +1,10 @@
 #include "worklog/frmCustomerMomoEidtUnit.h"
 
+#include "worklog/CustomerMemoOperateUnit.h"
+
+#include "data/AdoConnectionUnit.h"
+#include "data/AdoQueryUnit.h"
+#include "shell/core/GobalVariableAppUnit.h"
 #include "shell/core/MessageService.h"
 #include "shell/core/TextCodec.h"
 #include "tests/support/ModalDriver.h"
@@ -20,7 +25,8 @@ namespace {
 
 const QString Customer = QStringLiteral("202405001");
 const QString CustomerName = QStringLiteral("北京华信科技有限公司");
-const QString Prefix = QStringLiteral("2024-05-08 ");
+// The workstation's date begins every memo the dialog writes.
+const QString Prefix = QStringLiteral("2024-04-30 ");
 
 class MemoEditorTest : public WorklogFixture {
 protected:
@@ -229,7 +235,7 @@ TEST_F(MemoEditorTest, APlanCarriedOutFromAStaleListIsNotWrittenTwice) {
     recorder_.Clear();
 
     LogInAs(QStringLiteral("wang"));
-    SetWorkstationNow(QDateTime(Today().addDays(1), QTime(8, 0)));
+    SetWorkstationNow(QDateTime(WorkstationToday().addDays(1), QTime(8, 0)));
     Type(*stale, QStringLiteral("\n第二次汇报"));
     const QString typed = stale->redtCustomerMemo->toPlainText();
     stale->btnSave->click();
@@ -239,7 +245,7 @@ TEST_F(MemoEditorTest, APlanCarriedOutFromAStaleListIsNotWrittenTwice) {
     EXPECT_EQ(MemoCount(), 1);
     EXPECT_EQ(PlanField("cFinishPsn", plan), QStringLiteral("liu"));
     EXPECT_EQ(PlanField("CONVERT(CHAR(19),dFinishDate,120)", plan),
-              QStringLiteral("2024-05-08 09:30:00"));
+              QStringLiteral("2024-04-30 09:30:00"));
 }
 
 // Two editors on one memo: a correction does not wipe what was added after it was opened, and a
@@ -292,6 +298,60 @@ TEST_F(MemoEditorTest, AnEditOfAMemoChangedSinceItWasOpenedIsRefused) {
               (QStringList{QStringLiteral("修改成功"), QStringLiteral("补充成功")}));
     EXPECT_EQ(Memo("cCusMemo"),
               QStringLiteral("2024-05-01 改为电话\r\n\r\n") + Prefix + QStringLiteral("再补充"));
+}
+
+// Another writer, on a connection of its own, changes the memo after the dialog read what is
+// stored and before its UPDATE runs. A server that lets him (PostgreSQL reads committed rows
+// without locking them) must see the edit refused by the UPDATE's own condition; one that holds
+// him off until the edit is saved keeps the edit. Either way nothing is lost unseen.
+TEST_F(MemoEditorTest, AWriterBetweenTheReadAndTheUpdateIsNotOverwritten) {
+    const QString stored = QStringLiteral("2024-05-01 拜访王总");
+    const QString id = AddMemo(Customer, stored, QStringLiteral("liu"), Day(-7));
+    const QString other = stored + QStringLiteral("\r\n\r\n2024-05-08 已报价（另一台）");
+    const QString edited = QStringLiteral("2024-05-01 改为电话");
+    auto edit = Open(QStringLiteral("Edit"), stored, id);
+
+    TADOConnection otherWriter;
+    otherWriter.ConnectionString = GobalVariable->BusinessAC->Connection.ConnectionString;
+    otherWriter.Open();
+    TADOQuery otherStatement(&otherWriter);
+    if (!TTempEngineDatabase::OnSharedServer()) {
+        otherStatement.SQL = QStringList{QStringLiteral("SET LOCK_TIMEOUT 0")};
+        otherStatement.ExecSQL();
+    }
+    bool otherWrote = false;
+    bool tried = false;
+    TADOQuery& read = *edit->MemoOperate().AdoAQ->Query;
+    QObject::connect(&read, &TADOQuery::AfterOpen, &read, [&] {
+        if (tried)
+            return;
+        tried = true;
+        otherStatement.SQL = QStringList{
+            QStringLiteral("update CRM_CustomerMemo set cCusMemo = :m where AutoId = :id")};
+        otherStatement.ClearParameters();
+        otherStatement.SetParameter(QStringLiteral("m"), other);
+        otherStatement.SetParameter(QStringLiteral("id"), id);
+        try {
+            otherWrote = otherStatement.ExecSQL() == 1;
+        } catch (const std::exception&) {
+            otherWrote = false;
+        }
+    });
+    edit->redtCustomerMemo->setPlainText(edited);
+    edit->btnSave->click();
+    ASSERT_TRUE(tried);
+    if (otherWrote) {
+        EXPECT_EQ(recorder_.Texts(),
+                  QStringList{QStringLiteral(
+                      "这条备注在打开后已被修改或补充，为免覆盖别人写下的内容，本次修改没有保存。"
+                      "请放弃后重新打开这条备注再修改")});
+        EXPECT_TRUE(edit->isVisible());
+        EXPECT_EQ(Memo("cCusMemo"), other);
+        EXPECT_EQ(Memo("cCusMemoTitle"), QStringLiteral("2024-05-01 拜访王总"));
+    } else {
+        EXPECT_EQ(recorder_.Texts(), QStringList{QStringLiteral("修改成功")});
+        EXPECT_EQ(Memo("cCusMemo"), edited);
+    }
 }
 
 TEST_F(MemoEditorTest, AChangeNeedsASelectedMemoAndAText) {

@@ -76,7 +76,7 @@ TEST_F(PlanEditorTest, EachStateOpensWithItsCaptionTextAndDateAndSaveDisabled) {
         QDate date;
     };
     const Case cases[] = {
-        {"Insert", QStringLiteral("新增计划"), QString(), Today()},
+        {"Insert", QStringLiteral("新增计划"), QString(), WorkstationToday()},
         {"Edit", QStringLiteral("修改计划"), OldText, Today().addDays(2)},
         {"EditAdd", QStringLiteral("补充计划"), QString(), Today().addDays(2)},
         {"EditAddDelay", QStringLiteral("计划推迟"), QStringLiteral("推迟原因："),
@@ -146,16 +146,16 @@ TEST_F(PlanEditorTest, OnlyADateActionEnablesSaving) {
     Type(*dialog, QStringLiteral("回访"));
     dialog->btnAddToday->click();
     for (const Step& step :
-         {Step{"btnNextMonth", QDate(2024, 6, 8)}, Step{"btnNextYear", QDate(2025, 6, 8)},
-          Step{"btnLastYear", QDate(2024, 6, 8)}, Step{"btnLastMonth", QDate(2024, 5, 8)}}) {
+         {Step{"btnNextMonth", QDate(2024, 5, 30)}, Step{"btnNextYear", QDate(2025, 5, 30)},
+          Step{"btnLastYear", QDate(2024, 5, 30)}, Step{"btnLastMonth", QDate(2024, 4, 30)}}) {
         dialog->findChild<QPushButton*>(QLatin1String(step.button))->click();
         EXPECT_EQ(dialog->clnThisWeek->Date(), step.date) << step.button;
         EXPECT_EQ(dialog->dtpPlanDate->date(), step.date) << step.button;
     }
     EXPECT_FALSE(dialog->btnSave->isEnabled());
 
-    ClickDay(dialog->clnThisWeek, QDate(2024, 5, 15));
-    EXPECT_EQ(dialog->dtpPlanDate->date(), QDate(2024, 5, 15));
+    ClickDay(dialog->clnThisWeek, QDate(2024, 5, 8));
+    EXPECT_EQ(dialog->dtpPlanDate->date(), QDate(2024, 5, 8));
     EXPECT_TRUE(dialog->btnSave->isEnabled());
 
     // A click on the picker counts even when it keeps the date; a date typed there moves the
@@ -166,7 +166,7 @@ TEST_F(PlanEditorTest, OnlyADateActionEnablesSaving) {
     // The arrows move the calendar's day as a click would.
     auto keys = Open(QStringLiteral("Insert"));
     QTest::keyClick(keys->clnThisWeek, Qt::Key_Right);
-    EXPECT_EQ(keys->dtpPlanDate->date(), QDate(2024, 5, 9));
+    EXPECT_EQ(keys->dtpPlanDate->date(), QDate(2024, 5, 1));
     EXPECT_TRUE(keys->btnSave->isEnabled());
     auto typed = Open(QStringLiteral("Insert"));
     typed->dtpPlanDate->setDate(QDate(2024, 7, 1));
@@ -190,9 +190,9 @@ TEST_F(PlanEditorTest, APastDateIsRefusedAndTodayIsTaken) {
     EXPECT_TRUE(dialog->IsSelectOk());
     EXPECT_EQ(NewPlanField("cPlanMemo"), QStringLiteral("  回访王总  ")) << "not trimmed";
     EXPECT_EQ(NewPlanField("cPlanTitle"), QStringLiteral("回访王总"));
-    EXPECT_EQ(NewPlanField("cPlanCode"), QStringLiteral("202405080001"));
+    EXPECT_EQ(NewPlanField("cPlanCode"), QStringLiteral("202404300001"));
     EXPECT_EQ(NewPlanField("cCusCode"), Customer);
-    EXPECT_EQ(NewPlanField("CONVERT(CHAR(10),dPlanDate,120)"), QStringLiteral("2024-05-08"));
+    EXPECT_EQ(NewPlanField("CONVERT(CHAR(10),dPlanDate,120)"), QStringLiteral("2024-04-30"));
 }
 
 TEST_F(PlanEditorTest, EachChangeStateSavesItsText) {
@@ -221,7 +221,7 @@ TEST_F(PlanEditorTest, EachChangeStateSavesItsText) {
         EXPECT_FALSE(dialog->isVisible()) << c.state;
         EXPECT_TRUE(dialog->IsSelectOk()) << c.state;
         EXPECT_EQ(PlanField("cPlanMemo"), c.saved) << c.state;
-        EXPECT_EQ(PlanField("CONVERT(CHAR(10),dPlanDate,120)"), QStringLiteral("2024-05-11"));
+        EXPECT_EQ(PlanField("CONVERT(CHAR(10),dPlanDate,120)"), QStringLiteral("2024-05-03"));
         EXPECT_EQ(PlanField("cPlanTitle"), OldText.left(20));
         EXPECT_EQ(PlanField("cPlanCode"), QStringLiteral("202405060001"));
     }
@@ -232,13 +232,13 @@ TEST_F(PlanEditorTest, DelayAppendsADatedLineEachTime) {
     dialog->btnAddToday->click();
     dialog->btnAddToday->click();
     EXPECT_EQ(dialog->redtPlanMemo->toPlainText(),
-              OldText + QStringLiteral("\n2024-05-08 延迟原因：\n2024-05-08 延迟原因："));
+              OldText + QStringLiteral("\n2024-04-30 延迟原因：\n2024-04-30 延迟原因："));
     EXPECT_TRUE(dialog->redtPlanMemo->hasFocus());
     Type(*dialog, QStringLiteral("下雨"));
     dialog->btnToday->click();
     dialog->btnSave->click();
     EXPECT_EQ(PlanField("cPlanMemo"),
-              OldText + QStringLiteral("\r\n2024-05-08 延迟原因：\r\n2024-05-08 延迟原因：下雨"));
+              OldText + QStringLiteral("\r\n2024-04-30 延迟原因：\r\n2024-04-30 延迟原因：下雨"));
 }
 
 TEST_F(PlanEditorTest, AFailedSaveKeepsTheDialogOpen) {
@@ -333,7 +333,7 @@ TEST_F(PlanEditorTest, APlanWrittenAtTheKeyboard) {
     EXPECT_EQ(shown, QStringList{QStringLiteral("保存成功")});
     EXPECT_TRUE(dialog.IsSelectOk());
     EXPECT_EQ(NewPlanField("cPlanMemo"), QStringLiteral("visit"));
-    EXPECT_EQ(NewPlanField("CONVERT(CHAR(10),dPlanDate,120)"), QStringLiteral("2024-05-09"));
+    EXPECT_EQ(NewPlanField("CONVERT(CHAR(10),dPlanDate,120)"), QStringLiteral("2024-05-01"));
 }
 
 } // namespace

@@ -48,15 +48,15 @@ protected:
 TEST_F(PlanMemoOperateTest, CodesCountUpWithinTheWorkstationsDayOverAllUsers) {
     // The server's day differs: the code follows the workstation.
     SetServerNow(Day(1, QTime(1, 0)));
-    AddPlan(QStringLiteral("202405070007"), Liu1, Today(), QStringLiteral("昨天的"),
+    AddPlan(QStringLiteral("202404290007"), Liu1, Today(), QStringLiteral("昨天的"),
             QStringLiteral("wang"));
     TPlanMemoOperate liu;
     Insert(liu, QStringLiteral("回访"));
     LogInAs(QStringLiteral("wang"));
     TPlanMemoOperate wang;
     Insert(wang, QStringLiteral("报价"));
-    EXPECT_EQ(Codes(), (QStringList{QStringLiteral("202405070007"), QStringLiteral("202405080001"),
-                                    QStringLiteral("202405080002")}));
+    EXPECT_EQ(Codes(), (QStringList{QStringLiteral("202404290007"), QStringLiteral("202404300001"),
+                                    QStringLiteral("202404300002")}));
     EXPECT_EQ(Column(QStringLiteral("select cCreatePsn from CRM_PlanMemo where bFinished = 0 "
                                     "and dFinishDate is null order by AutoId")),
               (QStringList{QStringLiteral("wang"), QStringLiteral("liu"), QStringLiteral("wang")}));
@@ -83,11 +83,11 @@ TEST_F(PlanMemoOperateTest, TheSubjectIsTheFirstHundredBytesAndStaysWhenTheTextC
               QStringLiteral("改为电话联系"));
     EXPECT_EQ(Scalar(QStringLiteral("select CONVERT(CHAR(10),dPlanDate,120) from CRM_PlanMemo")),
               QStringLiteral("2024-05-20"));
-    EXPECT_EQ(Codes(), QStringList{QStringLiteral("202405080001")});
+    EXPECT_EQ(Codes(), QStringList{QStringLiteral("202404300001")});
 }
 
 TEST_F(PlanMemoOperateTest, WhenTheDaysNumbersAreUsedUpTheInsertIsRefused) {
-    AddPlan(QStringLiteral("202405089999"), Liu1, Today(), QStringLiteral("满"),
+    AddPlan(QStringLiteral("202404309999"), Liu1, Today(), QStringLiteral("满"),
             QStringLiteral("wang"));
     TPlanMemoOperate operate;
     operate.SetCusCode(Liu1);
@@ -96,7 +96,7 @@ TEST_F(PlanMemoOperateTest, WhenTheDaysNumbersAreUsedUpTheInsertIsRefused) {
     EXPECT_THROW(operate.InsertIntoPlanMemo(), EAbort);
     EXPECT_EQ(recorder_.Texts(), QStringList{QStringLiteral(
                                      "今天的计划编号已用完(每天最多9999个计划),不能再新增计划")});
-    EXPECT_EQ(Codes(), QStringList{QStringLiteral("202405089999")});
+    EXPECT_EQ(Codes(), QStringList{QStringLiteral("202404309999")});
 }
 
 // Another workstation saves a plan between this one's code lookup and its insert.
@@ -119,7 +119,7 @@ TEST_F(PlanMemoOperateTest, ACodeTakenByAnotherWorkstationMeanwhileIsNotUsedTwic
     Insert(operate, QStringLiteral("刘洋的计划"));
     EXPECT_EQ(Column(QStringLiteral("select cPlanCode + cCreatePsn from CRM_PlanMemo order by "
                                     "AutoId")),
-              (QStringList{QStringLiteral("202405080001wang"), QStringLiteral("202405080002liu")}));
+              (QStringList{QStringLiteral("202404300001wang"), QStringLiteral("202404300002liu")}));
     EXPECT_TRUE(recorder_.Texts().isEmpty());
 }
 
@@ -138,7 +138,7 @@ TEST_F(PlanMemoOperateTest, AFailedInsertShowsTheTableAndTheStatementAndAborts) 
 // A day's code that is not a number breaks the lookup of the next one: the insert stops there
 // instead of writing a plan under the bare date.
 TEST_F(PlanMemoOperateTest, AFailedCodeLookupWritesNothing) {
-    AddPlan(QStringLiteral("20240508ABCD"), Liu1, Today(), QStringLiteral("导入的"),
+    AddPlan(QStringLiteral("20240430ABCD"), Liu1, Today(), QStringLiteral("导入的"),
             QStringLiteral("wang"));
     TPlanMemoOperate operate;
     operate.SetCusCode(Liu1);
@@ -146,7 +146,7 @@ TEST_F(PlanMemoOperateTest, AFailedCodeLookupWritesNothing) {
     operate.SetPlanMemo(QStringLiteral("回访"));
     EXPECT_THROW(operate.InsertIntoPlanMemo(), EAbort);
     EXPECT_EQ(recorder_.Texts(), QStringList{QStringLiteral("执行SQL语句错误或数据库连接断开")});
-    EXPECT_EQ(Codes(), QStringList{QStringLiteral("20240508ABCD")});
+    EXPECT_EQ(Codes(), QStringList{QStringLiteral("20240430ABCD")});
 }
 
 TEST_F(PlanMemoOperateTest, AnOrdinaryUserSeesOnlyThePlansHeMade) {

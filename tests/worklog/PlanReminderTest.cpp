@@ -36,18 +36,18 @@ protected:
 
     // Liu's plans of yesterday, today and tomorrow, one he carried out, and the others' plans.
     void AddWeekOfPlans() {
-        yesterday_ = AddPlan(QStringLiteral("202405070001"), Liu2, Today().addDays(-1),
+        yesterday_ = AddPlan(QStringLiteral("202405070001"), Liu2, WorkstationToday().addDays(-1),
                              QStringLiteral("送样品"), QStringLiteral("liu"));
-        today_ = AddPlan(QStringLiteral("202405080001"), Liu1, Today(), QStringLiteral("回访"),
-                         QStringLiteral("liu"));
-        AddPlan(QStringLiteral("202405090001"), Liu1, Today().addDays(1), QStringLiteral("报价"),
-                QStringLiteral("liu"));
-        AddPlan(QStringLiteral("202405010001"), Liu1, Today().addDays(-7), QStringLiteral("已做完"),
-                QStringLiteral("liu"), true);
-        wang_ = AddPlan(QStringLiteral("202405060001"), Wang3, Today().addDays(-2),
+        today_ = AddPlan(QStringLiteral("202405080001"), Liu1, WorkstationToday(),
+                         QStringLiteral("回访"), QStringLiteral("liu"));
+        AddPlan(QStringLiteral("202405090001"), Liu1, WorkstationToday().addDays(1),
+                QStringLiteral("报价"), QStringLiteral("liu"));
+        AddPlan(QStringLiteral("202405010001"), Liu1, WorkstationToday().addDays(-7),
+                QStringLiteral("已做完"), QStringLiteral("liu"), true);
+        wang_ = AddPlan(QStringLiteral("202405060001"), Wang3, WorkstationToday().addDays(-2),
                         QStringLiteral("催款"), QStringLiteral("wang"));
-        admin_ = AddPlan(QStringLiteral("202405080002"), Liu1, Today(), QStringLiteral("审合同"),
-                         QStringLiteral("admin"));
+        admin_ = AddPlan(QStringLiteral("202405080002"), Liu1, WorkstationToday(),
+                         QStringLiteral("审合同"), QStringLiteral("admin"));
     }
 
     static QStringList Rows(TPlanReminderOperate& plans, const char* field) {
@@ -106,7 +106,7 @@ TEST_F(PlanReminderTest, DuePlansAreTheUsersOwnUnfinishedOnesUpToTheWorkstations
         SCOPED_TRACE(c.user.toStdString());
         LogInAs(c.user);
         TPlanReminderOperate plans;
-        plans.SetSqlSelStrReminder(Today());
+        plans.SetSqlSelStrReminder(WorkstationToday());
         ASSERT_TRUE(plans.OpenReminderQuietly());
         EXPECT_EQ(Rows(plans, "AutoId"), c.plans);
         EXPECT_EQ(Rows(plans, "DaysOverdue"), c.overdue);
@@ -114,7 +114,7 @@ TEST_F(PlanReminderTest, DuePlansAreTheUsersOwnUnfinishedOnesUpToTheWorkstations
     }
     LogInAs(QStringLiteral("liu"));
     TPlanReminderOperate plans;
-    plans.SetSqlSelStrReminder(Today());
+    plans.SetSqlSelStrReminder(WorkstationToday());
     ASSERT_TRUE(plans.OpenReminderQuietly());
     EXPECT_EQ(Rows(plans, "cCusFullName"), (QStringList{QStringLiteral("上海明达贸易公司"),
                                                         QStringLiteral("北京华信科技有限公司")}));
@@ -126,7 +126,7 @@ TEST_F(PlanReminderTest, DuePlansAreTheUsersOwnUnfinishedOnesUpToTheWorkstations
 TEST_F(PlanReminderTest, AFailedCountShowsNoBox) {
     db_.Exec(QStringLiteral("DROP TABLE CRM_PlanMemo"));
     TPlanReminderOperate plans;
-    plans.SetSqlSelStrReminder(Today());
+    plans.SetSqlSelStrReminder(WorkstationToday());
     EXPECT_FALSE(plans.OpenReminderQuietly());
     EXPECT_EQ(plans.ReminderCount(), 0);
 
@@ -214,21 +214,21 @@ TEST_F(PlanReminderTest, TheCountFollowsTheWorkstationClockEveryInterval) {
     TPlanReminder reminder(frame_.statusBar(), area_, 15min, 1ms);
     reminder.Start();
     EXPECT_EQ(reminder.Count(), 0);
-    AddPlan(QStringLiteral("202405080001"), Liu1, Today(), QStringLiteral("回访"),
+    AddPlan(QStringLiteral("202405080001"), Liu1, WorkstationToday(), QStringLiteral("回访"),
             QStringLiteral("liu"));
-    SetWorkstationNow(QDateTime(Today(), QTime(9, 44)));
+    SetWorkstationNow(QDateTime(WorkstationToday(), QTime(9, 44)));
     QTest::qWait(20);
     EXPECT_EQ(reminder.Count(), 0);
-    SetWorkstationNow(QDateTime(Today(), QTime(9, 45)));
+    SetWorkstationNow(QDateTime(WorkstationToday(), QTime(9, 45)));
     EXPECT_TRUE(QTest::qWaitFor([&] { return reminder.Count() == 1; }, 2000));
     // Past midnight tomorrow's plan is due as well.
-    AddPlan(QStringLiteral("202405090001"), Liu1, Today().addDays(1), QStringLiteral("报价"),
-            QStringLiteral("liu"));
-    SetWorkstationNow(QDateTime(Today().addDays(1), QTime(0, 5)));
+    AddPlan(QStringLiteral("202405090001"), Liu1, WorkstationToday().addDays(1),
+            QStringLiteral("报价"), QStringLiteral("liu"));
+    SetWorkstationNow(QDateTime(WorkstationToday().addDays(1), QTime(0, 5)));
     EXPECT_TRUE(QTest::qWaitFor([&] { return reminder.Count() == 2; }, 2000));
     // A clock set back counts again at once.
     db_.Exec(QStringLiteral("update CRM_PlanMemo set bFinished = 1"));
-    SetWorkstationNow(QDateTime(Today(), QTime(9, 0)));
+    SetWorkstationNow(QDateTime(WorkstationToday(), QTime(9, 0)));
     EXPECT_TRUE(QTest::qWaitFor([&] { return reminder.Count() == 0; }, 2000));
 }
 

@@ -17,7 +17,7 @@ void WorklogFixture::SetUp() {
     Assign(QStringLiteral("wang"), QStringLiteral("202405003"));
 
     SetServerNow(QDateTime(Today(), QTime(10, 0)));
-    SetWorkstationNow(QDateTime(Today(), QTime(9, 30)));
+    SetWorkstationNow(WorkstationNow());
     db_.StoreSettings();
     GobalVariable = new TGobalVariableApp();
     GobalVariable->BusinessAC->ConnectLogin();

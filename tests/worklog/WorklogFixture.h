@@ -12,11 +12,15 @@
 #include <optional>
 
 // A work-log database seen from one workstation: an administrator, three salespeople, three
-// customers of which liu may see the first two and wang the third, and both clocks stopped on
-// Wednesday 8 May 2024 (the server's at 10:00, the workstation's at 09:30).
+// customers of which liu may see the first two and wang the third. The server's clock stands on
+// Wednesday 8 May 2024 at 10:00; the workstation's on the last day of the month before, Tuesday
+// 30 April 2024 at 09:30, so that a date taken from the wrong clock shows.
 class WorklogFixture : public ::testing::Test {
 protected:
+    // The server's date.
     static QDate Today() { return QDate(2024, 5, 8); }
+    static QDateTime WorkstationNow() { return QDateTime(QDate(2024, 4, 30), QTime(9, 30)); }
+    static QDate WorkstationToday() { return WorkstationNow().date(); }
     static QDateTime Day(int offset, QTime time = QTime(12, 0)) {
         return QDateTime(Today().addDays(offset), time);
     }

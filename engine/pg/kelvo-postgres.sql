@@ -319,8 +319,12 @@ LANGUAGE plpgsql IMMUTABLE STRICT AS $$
 DECLARE
     k integer;
 BEGIN
-    IF is_unicode OR octet_length(t) <= n THEN
+    IF is_unicode THEN
         RETURN left(t, n);
+    END IF;
+    -- Not by its UTF-8 length: a letter such as ë takes two bytes there and four in GB18030.
+    IF tsql_text_length(t, false) <= n THEN
+        RETURN t;
     END IF;
     k := least(char_length(t), n);
     WHILE k > 0 AND tsql_text_length(left(t, k), false) > n LOOP

@@ -431,6 +431,14 @@ TEST_F(TsqlSemantics, PercentSignsAndDigitsInTextStayWhatTheyAre) {
     });
 }
 
+// A code-page text is cut by its code-page bytes: ë is outside GBK and takes four.
+TEST_F(TsqlSemantics, CodePageTextIsCutByItsBytes) {
+    Expect({
+        {"SELECT LEN(CAST(CAST(N'Zoë' AS varchar(10)) + '2024.03' AS char(12)))", "9"},
+        {"SELECT CAST(CAST(N'王芳' AS varchar(10)) + 'abc' AS varchar(5))", "王芳a"},
+    });
+}
+
 // SELECT DISTINCT takes texts without trailing blanks and case, also where another column of the
 // list reads such a text.
 TEST_F(TsqlSemantics, DistinctRowsWhoseOtherColumnsReadADistinctText) {

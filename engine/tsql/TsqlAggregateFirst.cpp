@@ -217,19 +217,29 @@ private:
         return Clone(e);
     }
 
+    // Whether e aggregates the joined table. The join repeats a preserved row for each match,
+    // so only a plain MAX or MIN of the aggregated table's columns (named in `columns`) keeps
+    // its value; any other aggregate ends the rewrite.
+    bool AggregatesJoinedColumns(const Expr& e, QStringList& columns) {
+        if (!IsAggregateCall(e))
+            return false;
+        if (e.kind != ExprKind::Function ||
+            (e.text != QLatin1String("MAX") && e.text != QLatin1String("MIN"))) {
+            ok_ = false;
+            return true;
+        }
+        if (ReadsOnlyPreserved(e))
+            return false;
+        ok_ = ok_ && e.args.size() == 1 && ReadsOnlyAggregated(*e.args[0], columns);
+        return true;
+    }
+
     // An expression of the outer select: each MAX or MIN of the aggregated table's columns
     // over the matches of the row, or, for a row without a match, over its expression of the
     // NULLs the join shows then (worked out once, in a one-row table of those NULLs).
     ExprPtr Probe(const Expr& e) {
-        if (IsAggregateCall(e) &&
-            (e.kind != ExprKind::Function ||
-             (e.text != QLatin1String("MAX") && e.text != QLatin1String("MIN")))) {
-            ok_ = false;
-            return nullptr;
-        }
-        if (IsAggregateCall(e) && !ReadsOnlyPreserved(e)) {
-            QStringList columns;
-            ok_ = ok_ && e.args.size() == 1 && ReadsOnlyAggregated(*e.args[0], columns);
+        QStringList columns;
+        if (AggregatesJoinedColumns(e, columns)) {
             if (!ok_)
                 return nullptr;
             ++probes_;
@@ -361,17 +371,8 @@ private:
     // takes the value grouped first, or, for a row the join left without a match, the value of
     // its expression over the NULLs the grouped table shows for those columns.
     ExprPtr Outer(const Expr& e) {
-        // The join repeats a preserved row for each match: only the greatest and the least
-        // value stay as they are.
-        if (IsAggregateCall(e) &&
-            (e.kind != ExprKind::Function ||
-             (e.text != QLatin1String("MAX") && e.text != QLatin1String("MIN")))) {
-            ok_ = false;
-            return nullptr;
-        }
-        if (IsAggregateCall(e) && !ReadsOnlyPreserved(e)) {
-            QStringList columns;
-            ok_ = ok_ && e.args.size() == 1 && ReadsOnlyAggregated(*e.args[0], columns);
+        QStringList columns;
+        if (AggregatesJoinedColumns(e, columns)) {
             if (!ok_)
                 return nullptr;
             for (const QString& column : columns) {
